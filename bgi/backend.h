@@ -1,0 +1,35 @@
+// What the drawing calls and the window backend need of each other. The
+// backend (the SDL window, or a test's stand-in) owns the canvas and attaches
+// it as the drawing target once its window stands.
+#ifndef TVHOST_BGI_BACKEND_H
+#define TVHOST_BGI_BACKEND_H
+
+#include <cstdint>
+
+#include "canvas.h"
+
+namespace bgi {
+
+// Implemented by the drawing calls.
+void attach_canvas(Canvas* canvas);  // nullptr detaches
+Canvas* attached_canvas();
+void reset_drawing_state();          // drawing colour back to WHITE
+
+// Implemented by the backend: tells the user about a failure, in a message
+// box titled "Error" where one can be shown, and always on stderr.
+void show_error(const char* message);
+
+// Counters of the window's presents, for measuring the layer. Times are
+// steady_clock nanoseconds; a present "contains" every drawing call made
+// before its copy began.
+struct PresentStats {
+  uint64_t count = 0;
+  int64_t last_copy_start_ns = 0;
+  int64_t last_end_ns = 0;
+  int64_t total_ns = 0;  // sum of copy + present time over all presents
+};
+PresentStats present_stats();
+
+}  // namespace bgi
+
+#endif

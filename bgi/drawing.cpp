@@ -1,0 +1,45 @@
+// The BGI drawing calls: colour numbers and the current colour, on top of
+// the attached canvas.
+#include <cstdlib>
+
+#include "backend.h"
+#include "graphics.h"
+#include "palette.h"
+
+namespace bgi {
+namespace {
+Canvas* target = nullptr;
+int draw_color = WHITE;
+
+Canvas& canvas_or_die() {
+  if (!target) {
+    show_error("Drawing operation was attempted when there was no current window.");
+    std::exit(1);
+  }
+  return *target;
+}
+}  // namespace
+
+void attach_canvas(Canvas* canvas) { target = canvas; }
+Canvas* attached_canvas() { return target; }
+void reset_drawing_state() { draw_color = WHITE; }
+
+}  // namespace bgi
+
+using bgi::canvas_or_die;
+using bgi::rgb_of;
+
+void putpixel(int x, int y, int color) { canvas_or_die().put_pixel(x, y, rgb_of(color)); }
+
+void setcolor(int color) { bgi::draw_color = color; }
+int getcolor() { return bgi::draw_color; }
+
+void circle(int x, int y, int radius) {
+  canvas_or_die().circle(x, y, radius, rgb_of(bgi::draw_color));
+}
+
+void rectangle(int left, int top, int right, int bottom) {
+  canvas_or_die().rectangle(left, top, right, bottom, rgb_of(bgi::draw_color));
+}
+
+void cleardevice() { canvas_or_die().clear(rgb_of(BLACK)); }

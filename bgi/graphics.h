@@ -1,0 +1,43 @@
+// A small BGI-style drawing library: one window, drawn into through an
+// off-screen picture that a thread of the library's own keeps on screen.
+//
+// Coordinates are screen pixels, (0, 0) top-left; anything outside the
+// picture is clipped. All drawing calls come from one thread (the caller of
+// initwindow). Each call is atomic against a repaint, and whatever is drawn
+// shows in the window without any further call.
+#ifndef TVHOST_BGI_GRAPHICS_H
+#define TVHOST_BGI_GRAPHICS_H
+
+// Colour numbers 0..15 are the sixteen classic colours. Any number above 15
+// is an RGB value in its low 24 bits: red in the lowest byte, then green,
+// then blue.
+enum colors {
+  BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
+  DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE
+};
+
+// Opens the window: a client area of width x height, fixed size, outer
+// top-left corner at (left, top), black, drawing colour WHITE. Returns once
+// the window stands and shows its picture: 0, or -1 when it could not be
+// opened (the reason is shown in an "Error" box and on stderr). Only one
+// window is supported. With closeflag set, closing the window ends the
+// process with status 0; otherwise a close request is ignored. Drawing is
+// always shown at once: dbflag is accepted for compatibility and ignored.
+int initwindow(int width, int height, const char* title = "Windows BGI",
+               int left = 0, int top = 0, bool dbflag = false, bool closeflag = true);
+
+// Drawing with no window open shows an error and ends the process with
+// status 1.
+void putpixel(int x, int y, int color);            // one pixel
+void setcolor(int color);                          // colour of later outlines
+int getcolor();
+void circle(int x, int y, int radius);             // 1-pixel outline; radius 0: the centre pixel
+void rectangle(int left, int top, int right, int bottom);  // closed outline, corners in any order
+void cleardevice();                                // whole picture to black
+
+// Keyboard: whether an arrow key is held down at the moment of the call, as
+// seen by the library's window (keys are released when it loses the focus).
+enum arrow_key { ARROW_UP, ARROW_DOWN, ARROW_LEFT, ARROW_RIGHT };
+bool keyheld(arrow_key key);
+
+#endif
