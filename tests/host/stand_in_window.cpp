@@ -1,0 +1,22 @@
+#include "stand_in_window.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "backend.h"
+#include "graphics.h"
+
+namespace stand_in {
+WindowCall last_window;
+}
+
+int initwindow(int width, int height, const char* title, int left, int top, bool dbflag, bool closeflag) {
+  static std::unique_ptr<bgi::Canvas> canvas;
+  stand_in::last_window = {stand_in::last_window.calls + 1, width, height, title, left, top, dbflag, closeflag};
+  canvas = std::make_unique<bgi::Canvas>(width, height);
+  bgi::attach_canvas(canvas.get());
+  bgi::reset_drawing_state();
+  return 0;
+}
+
+void bgi::show_error(const char* message) { std::fprintf(stderr, "%s\n", message); }
