@@ -1,6 +1,7 @@
 #include "canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bgi {
 
@@ -36,6 +37,10 @@ void Canvas::circle(int cx, int cy, int radius, uint32_t rgb) {
   const int64_t left = int64_t{cx} - radius, right = int64_t{cx} + radius;
   const int64_t top = int64_t{cy} - radius, bottom = int64_t{cy} + radius;
   if (right < 0 || bottom < 0 || left >= width_ || top >= height_) return;
+  // A circle that encloses the whole picture has no pixel in it.
+  const double far_x = std::max(std::abs(double(cx)), std::abs(double(cx) - (width_ - 1)));
+  const double far_y = std::max(std::abs(double(cy)), std::abs(double(cy) - (height_ - 1)));
+  if (radius - 2 > std::hypot(far_x, far_y)) return;
 
   auto plot = [&](int64_t x, int64_t y) {
     if (x >= 0 && y >= 0 && x < width_ && y < height_) store(int(x), int(y), rgb);

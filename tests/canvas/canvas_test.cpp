@@ -79,11 +79,19 @@ TEST(Canvas, CircleClippedAtTheRightEdge) {
   EXPECT_EQ(wide.pixel(610, 50), kWhite);
 }
 
-TEST(Canvas, CircleFarOffThePictureOrHugeDrawsNothingInside) {
+TEST(Canvas, CircleFarOffThePictureOrEnclosingItDrawsNothing) {
   bgi::Canvas canvas(4, 4);
   canvas.circle(2'000'000'000, 2, 5, kWhite);
   canvas.circle(2, 2, 2'000'000'000, kWhite);
+  canvas.circle(-2'000'000'000, -2'000'000'000, 2'000'000'000, kWhite);
   EXPECT_EQ(picture_of(canvas), (Picture{"....", "....", "....", "...."}));
+}
+
+TEST(Canvas, LargeCircleFromOffThePictureShowsItsArc) {
+  bgi::Canvas canvas(4, 4);
+  canvas.circle(-100, 2, 102, kWhite);  // its rightmost point is (2, 2)
+  EXPECT_EQ(canvas.pixel(2, 2), kWhite);
+  EXPECT_EQ(canvas.pixel(3, 2), 0u);
 }
 
 TEST(Canvas, RectangleWithCornersInAnyOrder) {

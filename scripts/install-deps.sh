@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a make target needs, when any is missing.
+#   scripts/install-deps.sh run|test|bench
+set -euo pipefail
+
+build=(g++ cmake make pkg-config libsdl2-dev)
+display_tests=(xvfb xauth xdotool openbox wmctrl x11-utils)
+case "${1:-run}" in
+  run) wanted=("${build[@]}") ;;
+  test) wanted=("${build[@]}" libgtest-dev "${display_tests[@]}") ;;
+  bench) wanted=("${build[@]}" libbenchmark-dev xvfb x11-utils) ;;
+  screenshot) wanted=("${build[@]}" xvfb openbox x11-utils imagemagick) ;;
+  *) echo "usage: $0 run|test|bench|screenshot" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -eq 0 ]]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "Missing Debian packages: ${missing[*]}" >&2
+  echo "Install them as root:  apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "Installing Debian packages: ${missing[*]}"
+if ! "${as_root[@]}" apt-get update -q ||
+   ! DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+  echo "Could not install: ${missing[*]}. Install them by hand (apt-get install ...) and try again." >&2
+  exit 1
+fi
