@@ -33,19 +33,19 @@ void Canvas::vertical(int x, int y0, int y1, uint32_t rgb) {
 
 void Canvas::circle(int cx, int cy, int radius, uint32_t rgb) {
   if (radius < 0) return;
-  // 64-bit so that far-off centres and huge radii cannot overflow.
-  const int64_t left = int64_t{cx} - radius, right = int64_t{cx} + radius;
-  const int64_t top = int64_t{cy} - radius, bottom = int64_t{cy} + radius;
-  if (right < 0 || bottom < 0 || left >= width_ || top >= height_) return;
-  // A circle that encloses the whole picture has no pixel in it.
-  const double far_x = std::max(std::abs(double(cx)), std::abs(double(cx) - (width_ - 1)));
-  const double far_y = std::max(std::abs(double(cy)), std::abs(double(cy) - (height_ - 1)));
-  if (radius - 2 > std::hypot(far_x, far_y)) return;
+  // Nothing to draw when the picture lies wholly outside the circle or
+  // wholly inside it; this also keeps huge radii from costing their length.
+  const double x0 = cx, y0 = cy, w = width_ - 1, h = height_ - 1, r = radius;
+  const double near_x = std::max({0.0, -x0, x0 - w}), near_y = std::max({0.0, -y0, y0 - h});
+  const double far_x = std::max(std::abs(x0), std::abs(x0 - w)), far_y = std::max(std::abs(y0), std::abs(y0 - h));
+  if (near_x * near_x + near_y * near_y > (r + 2) * (r + 2)) return;
+  if (r > 2 && far_x * far_x + far_y * far_y < (r - 2) * (r - 2)) return;
 
   auto plot = [&](int64_t x, int64_t y) {
     if (x >= 0 && y >= 0 && x < width_ && y < height_) store(int(x), int(y), rgb);
   };
   {
+    // 64-bit so that far-off centres and huge radii cannot overflow.
     std::lock_guard<std::mutex> hold(shape_lock_);
     int64_t x = 0, y = radius, d = 1 - int64_t{radius};
     while (x <= y) {
