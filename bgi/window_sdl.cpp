@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <pthread.h>
 #include <string>
@@ -104,7 +105,10 @@ bool Window::open(std::string& error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Without this SDL falls back to its invisible "offscreen" driver when no
   // display is reachable. A user's own SDL_VIDEODRIVER still wins.
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  // Wayland is only tried where a session could have one; otherwise its
+  // client library complains on stderr before giving up.
+  const bool wayland_possible = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland_possible ? "x11,wayland" : "x11");
   // Present through the window surface: SDL's default goes through GL.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SDL_GetCurrentVideoDriver()) {
