@@ -128,7 +128,8 @@ bool Window::open(std::string& error) {
     return false;
   }
   SDL_DisplayMode mode;
-  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
     refresh_ = std::chrono::microseconds(1000000 / mode.refresh_rate);
 
   staging_.resize(static_cast<size_t>(request_.width) * request_.height);
@@ -191,10 +192,8 @@ void Window::handle(const SDL_Event& event) {
 
 int Window::wait_timeout_ms(Clock::time_point now) const {
   if (present_now_) return 0;
-  Clock::time_point due;
-  if (present_wanted_) due = last_present_ + refresh_;
-  else if (settle_wanted_) due = last_present_ + refresh_;
-  else return -1;
+  if (!present_wanted_ && !settle_wanted_) return -1;  // nothing to do: sleep until an event
+  const Clock::time_point due = last_present_ + refresh_;
   if (due <= now) return 0;
   return int(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
 }
