@@ -109,13 +109,15 @@ bool Window::open(std::string& error) {
   // client library complains on stderr before giving up.
   const bool wayland_possible = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland_possible ? "x11,wayland" : "x11");
-  // Present through the window surface: SDL's default goes through GL.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SDL_GetCurrentVideoDriver()) {
     error = std::string("Could not open the window: no X11 or Wayland display could be reached (") +
             SDL_GetError() + "). Set DISPLAY or WAYLAND_DISPLAY, or run it under xvfb-run.";
     return false;
   }
+  // On X11, present straight through the window surface (shared memory):
+  // SDL's default goes through GL. Wayland has no such path in SDL, so there
+  // the default stays.
+  if (std::string(SDL_GetCurrentVideoDriver()) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   wake_event.store(SDL_RegisterEvents(1), std::memory_order_relaxed);
 
   // Hidden until its surface exists: making the surface after showing can
