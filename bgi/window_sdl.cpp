@@ -2,6 +2,7 @@
 // creates the window, keeps it showing the canvas, and turns its events
 // into key state and the close request.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -101,6 +102,29 @@ class Window {
   bool settle_wanted_ = false;    // one late copy after drawing stops
 };
 
+// A fixed-size window should offer no maximise box. SDL only says "not
+// resizable" through the size hints, which some window managers (openbox
+// among them) answer by disabling the maximise action but still drawing its
+// button; the Motif hints name the functions and buttons outright.
+void offer_no_maximise(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  enum : unsigned long { functions_flag = 1, decorations_flag = 2 };
+  enum : unsigned long { move = 4, minimise = 8, close = 32 };
+  enum : unsigned long { border = 2, title = 8, menu = 16, minimise_box = 32 };
+  const unsigned long hints[5] = {functions_flag | decorations_flag, move | minimise | close,
+                                  border | title | menu | minimise_box, 0, 0};
+  Display* display = info.info.x11.display;
+  const Atom motif_hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(display, info.info.x11.window, motif_hints, motif_hints, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(hints), 5);
+#else
+  (void)window;
+#endif
+}
+
 bool Window::open(std::string& error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Without this SDL falls back to its invisible "offscreen" driver when no
@@ -137,6 +161,7 @@ bool Window::open(std::string& error) {
   staging_.resize(static_cast<size_t>(request_.width) * request_.height);
   staging_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(staging_.data(), request_.width, request_.height,
                                                         32, request_.width * 4, SDL_PIXELFORMAT_RGB888);
+  offer_no_maximise(window_);
   SDL_ShowWindow(window_);
   present();
   return true;
