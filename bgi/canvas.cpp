@@ -11,12 +11,6 @@ Canvas::Canvas(int width, int height, void (*on_dirty)())
       on_dirty_(on_dirty),
       pixels_(new std::atomic<uint32_t>[static_cast<size_t>(width_) * height_]()) {}
 
-void Canvas::put_pixel(int x, int y, uint32_t rgb) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  store(x, y, rgb);
-  mark_dirty();
-}
-
 void Canvas::horizontal(int x0, int x1, int y, uint32_t rgb) {
   if (y < 0 || y >= height_) return;
   x0 = std::max(x0, 0);

@@ -24,7 +24,12 @@ class Canvas {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  void put_pixel(int x, int y, uint32_t rgb);
+  // Inline: the TV bitmap paints area one pixel call at a time.
+  void put_pixel(int x, int y, uint32_t rgb) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    store(x, y, rgb);
+    mark_dirty();
+  }
   // Midpoint (Bresenham) outline, one pixel wide. Radius 0 is the centre
   // pixel; a negative radius draws nothing.
   void circle(int cx, int cy, int radius, uint32_t rgb);

@@ -89,7 +89,7 @@ class Window {
  private:
   void present();
   void handle(const SDL_Event& event);
-  int wait_timeout_ms(Clock::time_point now) const;
+  bool next_event(SDL_Event& event);
 
   const WindowRequest request_;
   SDL_Window* window_ = nullptr;
@@ -170,7 +170,9 @@ bool Window::open(std::string& error) {
 void Window::present() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
-  const Clock::time_point start = Clock::now();
+  // The refresh schedule runs from copy to copy, so the present's own time
+  // does not stretch the period.
+  last_present_ = Clock::now();
   const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w == request_.width &&
                       surface->h == request_.height && surface->pitch == request_.width * 4 &&
                       !SDL_MUSTLOCK(surface);
@@ -180,14 +182,17 @@ void Window::present() {
     request_.canvas->copy_to(staging_.data());
     if (staging_surface_) SDL_BlitSurface(staging_surface_, nullptr, surface, nullptr);
   }
+  const Clock::time_point copied = Clock::now();
   SDL_UpdateWindowSurface(window_);
-  last_present_ = Clock::now();
+  const Clock::time_point shown = Clock::now();
 
   std::lock_guard<std::mutex> hold(stats_mutex);
   ++stats.count;
-  stats.last_copy_start_ns = nanoseconds(start);
-  stats.last_end_ns = nanoseconds(last_present_);
-  stats.total_ns += nanoseconds(last_present_) - nanoseconds(start);
+  stats.last_copy_start_ns = nanoseconds(last_present_);
+  stats.last_copy_end_ns = nanoseconds(copied);
+  stats.last_end_ns = nanoseconds(shown);
+  stats.copy_total_ns += nanoseconds(copied) - nanoseconds(last_present_);
+  stats.total_ns += nanoseconds(shown) - nanoseconds(last_present_);
 }
 
 void Window::handle(const SDL_Event& event) {
@@ -217,21 +222,22 @@ void Window::handle(const SDL_Event& event) {
   }
 }
 
-int Window::wait_timeout_ms(Clock::time_point now) const {
-  if (present_now_) return 0;
-  if (!present_wanted_ && !settle_wanted_) return -1;  // nothing to do: sleep until an event
-  const Clock::time_point due = last_present_ + refresh_;
-  if (due <= now) return 0;
-  return int(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
+// Waits for the next event, but no longer than until the next present is due.
+bool Window::next_event(SDL_Event& event) {
+  if (!present_now_ && !present_wanted_ && !settle_wanted_) return SDL_WaitEvent(&event) == 1;  // idle
+  const Clock::time_point now = Clock::now();
+  const Clock::time_point due = present_now_ ? now : last_present_ + refresh_;
+  // SDL waits in whole milliseconds: wait those, then sleep out the rest.
+  const auto whole_ms = std::chrono::floor<std::chrono::milliseconds>(due - now).count();
+  if (whole_ms > 0) return SDL_WaitEventTimeout(&event, int(whole_ms)) == 1;
+  if (due > now) std::this_thread::sleep_until(due);
+  return SDL_PollEvent(&event) == 1;
 }
 
 void Window::run() {
   for (;;) {
     SDL_Event event;
-    const int timeout = wait_timeout_ms(Clock::now());
-    bool got = timeout < 0 ? SDL_WaitEvent(&event) == 1
-               : timeout == 0 ? SDL_PollEvent(&event) == 1
-                              : SDL_WaitEventTimeout(&event, timeout) == 1;
+    bool got = next_event(event);
     while (got) {
       handle(event);
       got = SDL_PollEvent(&event) == 1;
