@@ -1,0 +1,129 @@
+// Runs the real game (build/tvdemo) for a while and watches it from /proc:
+// the CPU of its window thread, its peak memory, and whether its resident
+// memory stays flat. The length comes from BENCH_SOAK_SECONDS.
+//   bench_game_run path/to/tvdemo
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "proc_info.h"
+#include "report.h"
+
+namespace bench {
+namespace {
+
+constexpr double warm_up_seconds = 3;  // past start-up allocations and the first presents
+constexpr long flat_kib = 64;          // allowed RSS growth after warm-up: 16 pages
+
+pid_t start_game(const char* path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the benchmark
+    execl(path, path, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+bool still_running(pid_t pid) {
+  int status;
+  return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+void stop_game(pid_t pid) {
+  kill(pid, SIGTERM);
+  const int64_t deadline = now_ns() + 2000000000LL;
+  while (still_running(pid) && now_ns() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (still_running(pid)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+// Least-squares slope of rss against time, in KiB per minute.
+double growth_per_minute(const std::vector<double>& seconds, const std::vector<double>& rss) {
+  const size_t n = seconds.size();
+  if (n < 2) return 0;
+  double mean_t = 0, mean_r = 0;
+  for (size_t i = 0; i < n; ++i) mean_t += seconds[i] / n, mean_r += rss[i] / n;
+  double covariance = 0, variance = 0;
+  for (size_t i = 0; i < n; ++i) {
+    covariance += (seconds[i] - mean_t) * (rss[i] - mean_r);
+    variance += (seconds[i] - mean_t) * (seconds[i] - mean_t);
+  }
+  return variance > 0 ? 60 * covariance / variance : 0;
+}
+
+int run(const char* path, long soak_seconds) {
+  const char* cpu_measure = "window thread CPU, game running (tvdemo)";
+  const char* peak_measure = "peak RSS, game running (tvdemo VmHWM)";
+  const std::string flat_measure = format("RSS flat over %ld s (tvdemo VmRSS)", soak_seconds);
+  const pid_t pid = start_game(path);
+  if (pid < 0) {
+    print_failure(cpu_measure, "fork failed", "<= 3% of a core");
+    return 1;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(int64_t(warm_up_seconds * 1000)));
+  const int thread = find_thread(pid, "bgi-window");
+  if (!still_running(pid) || thread < 0) {
+    print_failure(cpu_measure, "tvdemo did not come up", "<= 3% of a core");
+    stop_game(pid);
+    return 1;
+  }
+
+  const int64_t start = now_ns();
+  const ThreadCpu cpu_before = read_thread_cpu(pid, thread);
+  const ThreadCpu main_before = read_thread_cpu(pid, pid);
+  std::vector<double> seconds, rss;
+  Memory memory = read_memory(pid);
+  const long first_rss = memory.rss_kib;
+  for (long tick = 0; tick <= soak_seconds && memory.ok; ++tick) {
+    if (tick > 0) {
+      std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(start)) + std::chrono::seconds(tick));
+      memory = read_memory(pid);
+    }
+    seconds.push_back(double(now_ns() - start) / 1e9);
+    rss.push_back(double(memory.rss_kib));
+  }
+  const ThreadCpu cpu_after = read_thread_cpu(pid, thread);
+  const ThreadCpu main_after = read_thread_cpu(pid, pid);
+  const double wall = double(now_ns() - start);
+  const Memory last = read_memory(pid);
+  const bool survived = still_running(pid);
+  stop_game(pid);
+  if (!survived || !cpu_after.ok || !last.ok) {
+    print_failure(cpu_measure, "tvdemo ended during the run", "<= 3% of a core");
+    return 1;
+  }
+
+  const double stat_percent = 100.0 * double(cpu_after.stat_ns - cpu_before.stat_ns) / wall;
+  const double run_percent = 100.0 * double(cpu_after.run_ns - cpu_before.run_ns) / wall;
+  const double main_percent = 100.0 * double(main_after.run_ns - main_before.run_ns) / wall;
+  print_row(cpu_measure,
+            format("%.2f%% over %.0f s (stat utime+stime; schedstat %.2f%%); drawing thread %.0f%%", stat_percent,
+                   wall / 1e9, run_percent, main_percent),
+            "<= 3% of a core", stat_percent <= 3.0);
+  print_row(peak_measure, format("%.2f MiB", double(last.peak_kib) / 1024), "<= 16 MiB", last.peak_kib <= 16 * 1024);
+  const long growth = last.rss_kib - first_rss;
+  print_row(flat_measure,
+            format("%+ld KiB (%ld -> %ld KiB; trend %+.1f KiB/min)", growth, first_rss, last.rss_kib,
+                   growth_per_minute(seconds, rss)),
+            format("flat: growth <= %ld KiB after %.0f s warm-up", flat_kib, warm_up_seconds), growth <= flat_kib);
+  return 0;
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s path/to/tvdemo\n", argv[0]);
+    return 2;
+  }
+  return bench::run(argv[1], bench::env_number("BENCH_SOAK_SECONDS", 25));
+}

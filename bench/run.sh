@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (build-bench, Release), runs them all on an Xvfb
+# server of their own, and prints one table: measure, figure, target, verdict.
+#
+#   bench/run.sh                          memory soak of 25 s
+#   BENCH_SOAK_SECONDS=600 bench/run.sh   the full 10-minute soak
+#
+# Other knobs (all optional): BENCH_START_RUNS (20), BENCH_LATENCY_SAMPLES
+# (400), BENCH_IDLE_SAMPLES (30), BENCH_IDLE_SECONDS (5), BENCH_PRESENT_SECONDS
+# (5), BENCH_BUILD_DIR. Arguments go to the Google Benchmark program
+# (e.g. --benchmark_repetitions=30). Full program output goes to
+# <build>/bench-logs.
+# Exit status: 0 every target met, 1 a target missed, 2 something failed to run.
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+build=${BENCH_BUILD_DIR:-$root/build-bench}
+logs=$build/bench-logs
+soak=${BENCH_SOAK_SECONDS:-25}
+export BENCH_SOAK_SECONDS=$soak
+
+say() { echo "bench: $*" >&2; }
+
+mkdir -p "$logs" || exit 2
+say "building in $build"
+if ! cmake -S "$root" -B "$build" -DTVHOST_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
+       >"$logs/build.log" 2>&1 ||
+   ! cmake --build "$build" -j "$(nproc)" \
+       --target tvdemo bench_draw_cost bench_window bench_start_close bench_game_run >>"$logs/build.log" 2>&1; then
+  tail -n 30 "$logs/build.log" >&2
+  say "build failed (full log: $logs/build.log)"
+  exit 2
+fi
+
+# A private X server, always: the figures then do not depend on the desktop
+# (compositor, other windows) of whoever runs them.
+scratch=$(mktemp -d) || exit 2
+xvfb_pid=
+cleanup() {
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 2' INT TERM HUP
+
+# -noreset: the server keeps its state between the programs' connections.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$logs/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  grep -q '^[0-9][0-9]*$' "$scratch/display" 2>/dev/null && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! grep -q '^[0-9][0-9]*$' "$scratch/display" 2>/dev/null; then
+  say "Xvfb did not start (log: $logs/xvfb.log)"
+  exit 2
+fi
+export DISPLAY=":$(head -n 1 "$scratch/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER  # measure the X11 path on that server
+say "Xvfb on $DISPLAY"
+
+rows=$scratch/rows
+failed=0
+# run NAME SECONDS COMMAND...: runs under a deadline and keeps the rows it prints.
+run() {
+  local name=$1 seconds=$2
+  shift 2
+  say "$name (up to ${seconds} s)"
+  timeout -k 5 "$seconds" "$@" >"$logs/$name.log" 2>&1
+  local status=$?
+  grep '^@row' "$logs/$name.log" | cut -f 2- >>"$rows"
+  if [[ $status -ne 0 ]]; then
+    printf '%s\tprogram failed (status %d, log %s)\t-\tMISS\n' "$name" "$status" "bench-logs/$name.log" >>"$rows"
+    failed=1
+  fi
+}
+
+: >"$rows"
+run draw_cost 180 "$build/bench/bench_draw_cost" "$@"
+run window 180 "$build/bench/bench_window"
+run start_close 180 "$build/bench/bench_start_close" "$build/tvdemo"
+run game_run $((soak + 60)) "$build/bench/bench_game_run" "$build/tvdemo"
+
+echo
+awk -F'\t' '
+  BEGIN { split("measure\tfigure\ttarget\tverdict", head, "\t") }
+  NR == FNR { for (i = 1; i <= 4; i++) if (length($i) > w[i]) w[i] = length($i); next }
+  FNR == 1 {
+    for (i = 1; i <= 4; i++) if (length(head[i]) > w[i]) w[i] = length(head[i])
+    printf "%-*s  %-*s  %-*s  %s\n", w[1], head[1], w[2], head[2], w[3], head[3], head[4]
+  }
+  { printf "%-*s  %-*s  %-*s  %s\n", w[1], $1, w[2], $2, w[3], $3, $4 }
+' "$rows" "$rows"
+
+[[ $failed -ne 0 ]] && exit 2
+grep -q $'\tMISS$' "$rows" && exit 1
+exit 0

@@ -1,0 +1,178 @@
+// Start and close times of the real game, watched through an Xlib
+// connection of our own:
+//   start: fork/exec of tvdemo -> its client area reads back black. The root
+//          window is painted a colour first, so the window (which has no
+//          background of its own) shows that colour until its first present.
+//   close: WM_DELETE_WINDOW sent -> waitpid sees the process gone.
+//   bench_start_close path/to/tvdemo   (runs BENCH_START_RUNS times, 20 by default)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "report.h"
+
+namespace bench {
+namespace {
+
+constexpr unsigned long root_colour = 0xFF00FF;  // magenta: never in the game's first picture
+constexpr int64_t ms = 1000000;
+
+int x_errors = 0;
+int count_error(Display*, XErrorEvent*) {
+  ++x_errors;  // e.g. a read-back of a window that went away: not fatal here
+  return 0;
+}
+
+// The next top-level window mapped, or 0 at the deadline.
+Window wait_for_map(Display* display, int64_t deadline) {
+  while (now_ns() < deadline) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display)) return event.xmap.window;
+    }
+    pollfd ready{ConnectionNumber(display), POLLIN, 0};
+    poll(&ready, 1, int(std::max<int64_t>(1, (deadline - now_ns()) / ms)));
+  }
+  return 0;
+}
+
+enum class Corner { unreadable, root, black, other };
+
+// The 8 x 8 top-left corner of the client area: the game never draws there,
+// and a present is one image request, so the corner turns black with it.
+Corner read_corner(Display* display, Window window) {
+  XImage* image = XGetImage(display, window, 0, 0, 8, 8, AllPlanes, ZPixmap);
+  if (!image) return Corner::unreadable;
+  int black = 0, root = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+      black += pixel == 0;
+      root += pixel == root_colour;
+    }
+  XDestroyImage(image);
+  return black == 64 ? Corner::black : root == 64 ? Corner::root : Corner::other;
+}
+
+void send_close_request(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+// Waits for the child to end; its exit status, or -1 at the deadline.
+int wait_for_exit(pid_t pid, int64_t deadline) {
+  while (now_ns() < deadline) {
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  return -1;
+}
+
+void end_child(pid_t pid) {
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+struct Results {
+  std::vector<double> start_ms, map_ms, close_ms;
+  int root_seen = 0;  // runs whose window showed the root colour before black
+  int failures = 0;
+  int bad_status = 0;
+};
+
+void one_run(Display* display, const char* path, Results& results) {
+  XSync(display, True);  // drop events of earlier runs
+  const int64_t launched = now_ns();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    execl(path, path, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const Window window = wait_for_map(display, launched + 5000 * ms);
+  if (!window) {
+    ++results.failures;
+    end_child(pid);
+    return;
+  }
+  const int64_t mapped = now_ns();
+  bool saw_root = false;
+  Corner corner = Corner::unreadable;
+  while (now_ns() < launched + 5000 * ms && (corner = read_corner(display, window)) != Corner::black)
+    saw_root = saw_root || corner == Corner::root;
+  if (corner != Corner::black) {
+    ++results.failures;
+    end_child(pid);
+    return;
+  }
+  results.start_ms.push_back(double(now_ns() - launched) / ms);
+  results.map_ms.push_back(double(mapped - launched) / ms);
+  results.root_seen += saw_root;
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // close a game that is running
+  const int64_t asked = now_ns();
+  send_close_request(display, window);
+  const int status = wait_for_exit(pid, asked + 2000 * ms);
+  if (status < 0) {
+    ++results.failures;
+    end_child(pid);
+    return;
+  }
+  results.close_ms.push_back(double(now_ns() - asked) / ms);
+  results.bad_status += status != 0;
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  using namespace bench;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s path/to/tvdemo\n", argv[0]);
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    print_failure("start: exec -> first black picture", "no X display", "median <= 100 ms");
+    return 1;
+  }
+  XSetErrorHandler(count_error);
+  const Window root = DefaultRootWindow(display);
+  XSetWindowBackground(display, root, root_colour);
+  XClearWindow(display, root);
+  XSelectInput(display, root, SubstructureNotifyMask);
+  XSync(display, False);
+
+  Results results;
+  const long runs = env_number("BENCH_START_RUNS", 20);
+  for (long i = 0; i < runs; ++i) one_run(display, argv[1], results);
+  XCloseDisplay(display);
+
+  const std::string notes = format("; mapped at %.1f ms; root colour read before black in %d/%zu (others presented by the first read)%s",
+                                   median(results.map_ms), results.root_seen, results.start_ms.size(),
+                                   results.failures ? format(", %d runs failed", results.failures).c_str() : "");
+  print_row("start: exec -> first black picture", median_and_range(results.start_ms, "ms") + notes,
+            "median <= 100 ms", !results.start_ms.empty() && !results.failures && median(results.start_ms) <= 100);
+  const std::string status_note = results.bad_status ? format("; %d exits not status 0", results.bad_status) : "";
+  print_row("close: WM_DELETE_WINDOW -> process gone", median_and_range(results.close_ms, "ms") + status_note,
+            "median <= 50 ms",
+            !results.close_ms.empty() && !results.failures && !results.bad_status && median(results.close_ms) <= 50);
+  return 0;
+}

@@ -1,0 +1,195 @@
+// The window thread seen from the drawing side, in-process on the real
+// window: how often and how fast it presents while the game draws, how long
+// a drawing call takes to reach the screen (drawing, and after idle), and
+// what the thread costs while the picture stands still.
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "backend.h"
+#include "graphics.h"
+#include "painters.h"
+#include "proc_info.h"
+#include "report.h"
+
+namespace bench {
+namespace {
+
+constexpr double refresh_hz = 60;  // Xvfb's only mode, and SDL's fallback
+constexpr int64_t ms = 1000000;
+
+TVout* tv = nullptr;
+GameState game = start_game();
+
+void draw_one_frame() {
+  LayerPainter paint{*tv};
+  draw_frame(game, paint);
+}
+
+void draw_until(int64_t end_ns) {
+  while (now_ns() < end_ns) draw_one_frame();
+}
+
+// Follows present_stats() poll by poll. A poll that finds exactly one new
+// present knows that present's own times; more than one and the earlier are
+// lost.
+class PresentWatch {
+ public:
+  PresentWatch() : last_(bgi::present_stats()) {}
+  uint64_t poll() {
+    const bgi::PresentStats now = bgi::present_stats();
+    const uint64_t fresh = now.count - last_.count;
+    last_ = now;
+    return fresh;
+  }
+  const bgi::PresentStats& last() const { return last_; }
+
+ private:
+  bgi::PresentStats last_;
+};
+
+void measure_presents(double seconds) {
+  PresentWatch watch;
+  const bgi::PresentStats first = watch.last();
+  const int64_t start = now_ns(), end = start + int64_t(seconds * 1e9);
+  std::vector<double> durations_ms, gaps_ms;
+  int64_t previous_start = 0;
+  uint64_t lost = 0;
+  while (now_ns() < end) {
+    draw_one_frame();
+    const uint64_t fresh = watch.poll();
+    if (fresh == 0) continue;
+    const bgi::PresentStats& seen = watch.last();
+    if (fresh == 1) {
+      durations_ms.push_back(double(seen.last_end_ns - seen.last_copy_start_ns) / ms);
+      if (previous_start) gaps_ms.push_back(double(seen.last_copy_start_ns - previous_start) / ms);
+    } else {
+      lost += fresh - 1;
+    }
+    previous_start = fresh == 1 ? seen.last_copy_start_ns : 0;
+  }
+  const bgi::PresentStats last = watch.last();
+  const double elapsed = double(now_ns() - start) / 1e9;
+  const double rate = double(last.count - first.count) / elapsed;
+  const double mean_ms = double(last.total_ns - first.total_ns) / double(last.count - first.count) / ms;
+  print_row("presents while drawing",
+            format("%.1f/s over %.0f s; gap between copies median %.2f ms, min %.2f ms", rate, elapsed,
+                   median(gaps_ms), percentile(gaps_ms, 0)),
+            "<= 1 per refresh (60/s)", rate <= refresh_hz * 1.005 && percentile(gaps_ms, 0) >= 1000 / refresh_hz * 0.9);
+  print_row("present time 600x480 (copy + show)",
+            format("p99 %.3f ms, median %.3f, mean %.3f (total/count), max %.3f, n %zu%s", percentile(durations_ms, 0.99),
+                   median(durations_ms), mean_ms, percentile(durations_ms, 1), durations_ms.size(),
+                   lost ? format(", %llu unseen", (unsigned long long)lost).c_str() : ""),
+            "each <= 0.5 ms (p99)", percentile(durations_ms, 0.99) <= 0.5);
+}
+
+// Time from a putpixel to the end of the first present whose copy began
+// after it; -1 when that present was not seen on its own or never came.
+double latency_of_one_call(bool keep_drawing) {
+  PresentWatch watch;
+  const int64_t call = now_ns();
+  putpixel(1, 1, (call & 1) ? WHITE : BLACK);
+  const int64_t deadline = call + 1000 * ms;
+  while (now_ns() < deadline) {
+    if (keep_drawing)
+      draw_one_frame();
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    const uint64_t fresh = watch.poll();
+    if (fresh == 0) continue;
+    const bgi::PresentStats& seen = watch.last();
+    if (seen.last_copy_start_ns < call) continue;  // began before the call: does not contain it
+    if (fresh > 1) return -1;                      // an earlier present may have been the one
+    return double(seen.last_end_ns - call) / ms;
+  }
+  return -1;
+}
+
+void measure_latency_drawing(int samples) {
+  std::mt19937 random(12345);
+  // A random stretch of drawing before each call spreads the calls evenly
+  // over the refresh period.
+  std::uniform_int_distribution<int64_t> pause(0, int64_t(1e9 / refresh_hz));
+  std::vector<double> latencies;
+  int unusable = 0;
+  for (int i = 0; i < samples; ++i) {
+    draw_until(now_ns() + pause(random));
+    const double latency = latency_of_one_call(true);
+    if (latency < 0)
+      ++unusable;
+    else
+      latencies.push_back(latency);
+  }
+  const std::string unseen = unusable ? format(", %d unusable", unusable) : "";
+  print_row("latency call -> present end, drawing",
+            format("p99 %.2f ms, median %.2f, max %.2f, n %zu%s", percentile(latencies, 0.99), median(latencies),
+                   percentile(latencies, 1), latencies.size(), unseen.c_str()),
+            "p99 <= 17.5 ms", !latencies.empty() && percentile(latencies, 0.99) <= 17.5);
+}
+
+void measure_latency_after_idle(int samples, int idle_ms) {
+  std::vector<double> latencies;
+  int unusable = 0;
+  for (int i = 0; i < samples; ++i) {
+    draw_until(now_ns() + 50 * ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
+    const double latency = latency_of_one_call(false);
+    if (latency < 0)
+      ++unusable;
+    else
+      latencies.push_back(latency);
+  }
+  const std::string unseen = unusable ? format(", %d unusable", unusable) : "";
+  print_row(format("latency call -> present end, after %d ms idle", idle_ms),
+            format("median %.3f ms, p90 %.3f, max %.3f, n %zu%s", median(latencies), percentile(latencies, 0.9),
+                   percentile(latencies, 1), latencies.size(), unseen.c_str()),
+            "median <= 1 ms", !latencies.empty() && median(latencies) <= 1.0);
+}
+
+void measure_idle_cpu(double seconds) {
+  const char* measure = "window thread CPU, picture unchanged";
+  const int thread = find_thread(0, "bgi-window");
+  if (thread < 0) {
+    print_failure(measure, "no bgi-window thread", "<= 0.1% of a core");
+    return;
+  }
+  draw_one_frame();
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // past the settle copy
+  const uint64_t presents_before = bgi::present_stats().count;
+  const ThreadCpu before = read_thread_cpu(0, thread);
+  const int64_t start = now_ns();
+  std::this_thread::sleep_for(std::chrono::milliseconds(int64_t(seconds * 1000)));
+  const ThreadCpu after = read_thread_cpu(0, thread);
+  const double wall = double(now_ns() - start);
+  const uint64_t presents = bgi::present_stats().count - presents_before;
+  const double percent = 100.0 * double(after.run_ns - before.run_ns) / wall;
+  const double stat_percent = 100.0 * double(after.stat_ns - before.stat_ns) / wall;
+  print_row(measure,
+            format("%.4f%% over %.0f s (schedstat; stat ticks %.2f%%), %lld wake-ups, %llu presents", percent,
+                   wall / 1e9, stat_percent, (long long)(after.wakeups - before.wakeups),
+                   (unsigned long long)presents),
+            "<= 0.1% of a core", before.ok && after.ok && percent <= 0.1);
+}
+
+}  // namespace
+}  // namespace bench
+
+int main() {
+  using namespace bench;
+  tv = open_game_window();
+  if (!tv) {
+    print_failure("window timing", "no window", "-");
+    return 1;
+  }
+  draw_until(now_ns() + 500 * ms);  // warm up
+  measure_presents(double(env_number("BENCH_PRESENT_SECONDS", 5)));
+  measure_latency_drawing(int(env_number("BENCH_LATENCY_SAMPLES", 400)));
+  measure_latency_after_idle(int(env_number("BENCH_IDLE_SAMPLES", 30)), 200);
+  measure_idle_cpu(double(env_number("BENCH_IDLE_SECONDS", 5)));
+  // The window thread still runs: end without static destructors under it.
+  std::fflush(nullptr);
+  _exit(0);
+}
