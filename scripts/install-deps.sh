@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build=(g++ cmake make pkg-config libsdl2-dev)
-display_tests=(xvfb xauth xdotool openbox wmctrl x11-utils)
+display_tests=(xvfb xauth xdotool openbox)
 case "${1:-run}" in
   run) wanted=("${build[@]}") ;;
   test) wanted=("${build[@]}" libgtest-dev "${display_tests[@]}") ;;

@@ -1,0 +1,64 @@
+// A private X server with openbox, and tvdemo running on it as a user would
+// start it, its window found through _NET_WM_PID.
+#ifndef TVHOST_TESTS_E2E_TVDEMO_FIXTURE_H
+#define TVHOST_TESTS_E2E_TVDEMO_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chomper.h"
+#include "process.h"
+#include "xserver.h"
+#include "xwindow.h"
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// Variables that would send SDL elsewhere than the display under test.
+const std::vector<std::string>& foreign_display_variables();
+
+class TvdemoSession : public testing::Test {
+ protected:
+  ~TvdemoSession() override;
+
+  // Starts tvdemo and waits until its window is managed and shown; fails
+  // the test (fatally) when it is not.
+  void launch(const std::vector<std::string>& args = {});
+  // Sends a close request and returns the wait status (-1: still running
+  // after the deadline).
+  int close_and_wait();
+
+  Display* x() const { return x_.get(); }
+  Window window() const { return window_; }
+  // Polls grabs until one shows the chomper at place; the last grab is
+  // returned in last.
+  bool eventually_shows(Place place, std::chrono::milliseconds timeout, testx::Picture* last);
+  // Polls grabs for the whole time; false as soon as one shows green or
+  // blue at place.
+  bool stays_free(Place place, std::chrono::milliseconds duration);
+  // Gives tvdemo the keyboard focus through the window manager.
+  void focus();
+  // Runs xdotool with the given commands (keydown Up keyup Up ...).
+  void xdotool(const std::vector<std::string>& commands);
+
+  testx::XServer server_{true};
+  testx::DisplayPtr x_ = testx::open_display(server_.display());
+  std::unique_ptr<testx::TempFile> demo_stderr_;
+  std::unique_ptr<testx::ChildProcess> demo_;
+  Window window_ = 0;
+};
+
+// Launched before each test.
+class RunningTvdemo : public TvdemoSession {
+ protected:
+  void SetUp() override { launch(); }
+};
+
+}  // namespace e2e
+
+#endif

@@ -1,0 +1,19 @@
+// initwindow returns only once the window stands and shows its black
+// picture: the caller may rely on it from the first drawing call on.
+#include "window_under_test.h"
+
+namespace windowtest {
+namespace {
+
+TEST(InitWindow, ReturnsWithTheWindowShowingItsBlackPicture) {
+  const auto& picture = window_under_test().picture_at_return;
+  ASSERT_TRUE(picture.has_value()) << "the window was not viewable when initwindow returned";
+  ASSERT_EQ(picture->width, kWidth);
+  ASSERT_EQ(picture->height, kHeight);
+  size_t not_black = 0;
+  for (uint32_t rgb : picture->rgb) not_black += rgb != 0;
+  EXPECT_EQ(not_black, 0u);
+}
+
+}  // namespace
+}  // namespace windowtest

@@ -1,0 +1,35 @@
+// The one real window of this test program, opened by the environment with
+// initwindow before any test runs, and seen from a connection of the test's
+// own.
+#ifndef TVHOST_TESTS_WINDOW_WINDOW_UNDER_TEST_H
+#define TVHOST_TESTS_WINDOW_WINDOW_UNDER_TEST_H
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "xwindow.h"
+
+namespace windowtest {
+
+constexpr int kWidth = 600;
+constexpr int kHeight = 480;
+
+struct WindowUnderTest {
+  Display* x = nullptr;  // the test's connection, not the library's
+  Window client = 0;     // the library's X window
+  uint32_t sdl_id = 0;   // its SDL window id
+  // Grabbed the moment initwindow returned; empty if it was not viewable.
+  std::optional<testx::Picture> picture_at_return;
+};
+const WindowUnderTest& window_under_test();
+
+class WindowEnvironment : public testing::Environment {
+ public:
+  void SetUp() override;
+};
+
+}  // namespace windowtest
+
+#endif
