@@ -13,25 +13,23 @@ build:
 	test -f build/CMakeCache.txt || cmake -S . -B build -DBUILD_TESTING=OFF
 	cmake --build build --target tvdemo -j $(JOBS)
 
-test:
+# $(call suite,build directory,sanitizer,environment for the run)
+define suite
 	scripts/install-deps.sh test
-	cmake -S . -B build -DBUILD_TESTING=ON
-	cmake --build build -j $(JOBS)
-	ctest --test-dir build $(CTEST_FLAGS) -j $(JOBS)
+	cmake -S . -B $(1) -DBUILD_TESTING=ON -DTVHOST_SANITIZE=$(2)
+	cmake --build $(1) -j $(JOBS)
+	$(3) ctest --test-dir $(1) $(CTEST_FLAGS) -j $(JOBS)
+endef
+
+test:
+	$(call suite,build,,)
 
 # The same suite under ThreadSanitizer, and under AddressSanitizer + UBSan.
 test-tsan:
-	scripts/install-deps.sh test
-	cmake -S . -B build-tsan -DBUILD_TESTING=ON -DTVHOST_SANITIZE=thread
-	cmake --build build-tsan -j $(JOBS)
-	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir build-tsan $(CTEST_FLAGS) -j $(JOBS)
+	$(call suite,build-tsan,thread,TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1")
 
 test-asan:
-	scripts/install-deps.sh test
-	cmake -S . -B build-asan -DBUILD_TESTING=ON -DTVHOST_SANITIZE=address
-	cmake --build build-asan -j $(JOBS)
-	ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
-	  ctest --test-dir build-asan $(CTEST_FLAGS) -j $(JOBS)
+	$(call suite,build-asan,address,ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1")
 
 bench:
 	scripts/install-deps.sh bench

@@ -2,16 +2,14 @@
 // the CPU of its window thread, its peak memory, and whether its resident
 // memory stays flat. The length comes from BENCH_SOAK_SECONDS.
 //   bench_game_run path/to/tvdemo
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "proc_info.h"
+#include "process.h"
 #include "report.h"
 
 namespace bench {
@@ -19,31 +17,6 @@ namespace {
 
 constexpr double warm_up_seconds = 3;  // past start-up allocations and the first presents
 constexpr long flat_kib = 64;          // allowed RSS growth after warm-up: 16 pages
-
-pid_t start_game(const char* path) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the benchmark
-    execl(path, path, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return pid;
-}
-
-bool still_running(pid_t pid) {
-  int status;
-  return waitpid(pid, &status, WNOHANG) == 0;
-}
-
-void stop_game(pid_t pid) {
-  kill(pid, SIGTERM);
-  const int64_t deadline = now_ns() + 2000000000LL;
-  while (still_running(pid) && now_ns() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  if (still_running(pid)) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-}
 
 // Least-squares slope of rss against time, in KiB per minute.
 double growth_per_minute(const std::vector<double>& seconds, const std::vector<double>& rss) {
@@ -63,16 +36,18 @@ int run(const char* path, long soak_seconds) {
   const char* cpu_measure = "window thread CPU, game running (tvdemo)";
   const char* peak_measure = "peak RSS, game running (tvdemo VmHWM)";
   const std::string flat_measure = format("RSS flat over %ld s (tvdemo VmRSS)", soak_seconds);
-  const pid_t pid = start_game(path);
-  if (pid < 0) {
-    print_failure(cpu_measure, "fork failed", "<= 3% of a core");
+  std::unique_ptr<testx::ChildProcess> game;
+  try {
+    game = std::make_unique<testx::ChildProcess>(std::vector<std::string>{path});
+  } catch (const std::runtime_error& failure) {
+    print_failure(cpu_measure, failure.what(), "<= 3% of a core");
     return 1;
   }
+  const pid_t pid = game->pid();
   std::this_thread::sleep_for(std::chrono::milliseconds(int64_t(warm_up_seconds * 1000)));
   const int thread = find_thread(pid, "bgi-window");
-  if (!still_running(pid) || thread < 0) {
+  if (game->has_exited() || thread < 0) {
     print_failure(cpu_measure, "tvdemo did not come up", "<= 3% of a core");
-    stop_game(pid);
     return 1;
   }
 
@@ -94,8 +69,8 @@ int run(const char* path, long soak_seconds) {
   const ThreadCpu main_after = read_thread_cpu(pid, pid);
   const double wall = double(now_ns() - start);
   const Memory last = read_memory(pid);
-  const bool survived = still_running(pid);
-  stop_game(pid);
+  const bool survived = !game->has_exited();
+  game->stop(std::chrono::seconds(2));
   if (!survived || !cpu_after.ok || !last.ok) {
     print_failure(cpu_measure, "tvdemo ended during the run", "<= 3% of a core");
     return 1;

@@ -8,16 +8,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "process.h"
 #include "report.h"
+#include "xwindow.h"
 
 namespace bench {
 namespace {
@@ -63,33 +63,6 @@ Corner read_corner(Display* display, Window window) {
   return black == 64 ? Corner::black : root == 64 ? Corner::root : Corner::other;
 }
 
-void send_close_request(Display* display, Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XFlush(display);
-}
-
-// Waits for the child to end; its exit status, or -1 at the deadline.
-int wait_for_exit(pid_t pid, int64_t deadline) {
-  while (now_ns() < deadline) {
-    int status;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
-  }
-  return -1;
-}
-
-void end_child(pid_t pid) {
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
-
 struct Results {
   std::vector<double> start_ms, map_ms, close_ms;
   int root_seen = 0;  // runs whose window showed the root colour before black
@@ -100,16 +73,10 @@ struct Results {
 void one_run(Display* display, const char* path, Results& results) {
   XSync(display, True);  // drop events of earlier runs
   const int64_t launched = now_ns();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    execl(path, path, static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  testx::ChildProcess game({path});  // stopped and reaped on every way out
   const Window window = wait_for_map(display, launched + 5000 * ms);
   if (!window) {
     ++results.failures;
-    end_child(pid);
     return;
   }
   const int64_t mapped = now_ns();
@@ -119,7 +86,6 @@ void one_run(Display* display, const char* path, Results& results) {
     saw_root = saw_root || corner == Corner::root;
   if (corner != Corner::black) {
     ++results.failures;
-    end_child(pid);
     return;
   }
   results.start_ms.push_back(double(now_ns() - launched) / ms);
@@ -128,15 +94,15 @@ void one_run(Display* display, const char* path, Results& results) {
 
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // close a game that is running
   const int64_t asked = now_ns();
-  send_close_request(display, window);
-  const int status = wait_for_exit(pid, asked + 2000 * ms);
-  if (status < 0) {
+  testx::send_close_request(display, window);
+  // Looked at every 50 us: the close itself takes about 2 ms.
+  const std::optional<int> status = game.wait_for_exit(std::chrono::seconds(2), std::chrono::microseconds(50));
+  if (!status) {
     ++results.failures;
-    end_child(pid);
     return;
   }
   results.close_ms.push_back(double(now_ns() - asked) / ms);
-  results.bad_status += status != 0;
+  results.bad_status += !testx::exited_with(*status, 0);
 }
 
 }  // namespace
@@ -162,7 +128,12 @@ int main(int argc, char** argv) {
 
   Results results;
   const long runs = env_number("BENCH_START_RUNS", 20);
-  for (long i = 0; i < runs; ++i) one_run(display, argv[1], results);
+  try {
+    for (long i = 0; i < runs; ++i) one_run(display, argv[1], results);
+  } catch (const std::runtime_error& failure) {
+    print_failure("start: exec -> first black picture", failure.what(), "median <= 100 ms");
+    return 1;
+  }
   XCloseDisplay(display);
 
   const std::string notes = format("; mapped at %.1f ms; root colour read before black in %d/%zu (others presented by the first read)%s",

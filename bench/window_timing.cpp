@@ -108,45 +108,52 @@ double latency_of_one_call(bool keep_drawing) {
   return -1;
 }
 
+// Latencies of `samples` single calls, each after before_each(); calls that
+// could not be told apart from an earlier present are counted, not kept.
+struct Latencies {
+  std::vector<double> ms;
+  std::string unusable_note;
+};
+
+template <class BeforeEach>
+Latencies sample_latencies(int samples, bool drawing, BeforeEach before_each) {
+  Latencies result;
+  int unusable = 0;
+  for (int i = 0; i < samples; ++i) {
+    before_each();
+    const double latency = latency_of_one_call(drawing);
+    if (latency < 0)
+      ++unusable;
+    else
+      result.ms.push_back(latency);
+  }
+  if (unusable) result.unusable_note = format(", %d unusable", unusable);
+  return result;
+}
+
 void measure_latency_drawing(int samples) {
   std::mt19937 random(12345);
   // A random stretch of drawing before each call spreads the calls evenly
   // over the refresh period.
   std::uniform_int_distribution<int64_t> pause(0, int64_t(1e9 / refresh_hz));
-  std::vector<double> latencies;
-  int unusable = 0;
-  for (int i = 0; i < samples; ++i) {
-    draw_until(now_ns() + pause(random));
-    const double latency = latency_of_one_call(true);
-    if (latency < 0)
-      ++unusable;
-    else
-      latencies.push_back(latency);
-  }
-  const std::string unseen = unusable ? format(", %d unusable", unusable) : "";
+  const Latencies latencies = sample_latencies(samples, true, [&] { draw_until(now_ns() + pause(random)); });
+  const std::vector<double>& ms_taken = latencies.ms;
   print_row("latency call -> present end, drawing",
-            format("p99 %.2f ms, median %.2f, max %.2f, n %zu%s", percentile(latencies, 0.99), median(latencies),
-                   percentile(latencies, 1), latencies.size(), unseen.c_str()),
-            "p99 <= 17.5 ms", !latencies.empty() && percentile(latencies, 0.99) <= 17.5);
+            format("p99 %.2f ms, median %.2f, max %.2f, n %zu%s", percentile(ms_taken, 0.99), median(ms_taken),
+                   percentile(ms_taken, 1), ms_taken.size(), latencies.unusable_note.c_str()),
+            "p99 <= 17.5 ms", !ms_taken.empty() && percentile(ms_taken, 0.99) <= 17.5);
 }
 
 void measure_latency_after_idle(int samples, int idle_ms) {
-  std::vector<double> latencies;
-  int unusable = 0;
-  for (int i = 0; i < samples; ++i) {
+  const Latencies latencies = sample_latencies(samples, false, [&] {
     draw_until(now_ns() + 50 * ms);
     std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
-    const double latency = latency_of_one_call(false);
-    if (latency < 0)
-      ++unusable;
-    else
-      latencies.push_back(latency);
-  }
-  const std::string unseen = unusable ? format(", %d unusable", unusable) : "";
+  });
+  const std::vector<double>& ms_taken = latencies.ms;
   print_row(format("latency call -> present end, after %d ms idle", idle_ms),
-            format("median %.3f ms, p90 %.3f, max %.3f, n %zu%s", median(latencies), percentile(latencies, 0.9),
-                   percentile(latencies, 1), latencies.size(), unseen.c_str()),
-            "median <= 1 ms", !latencies.empty() && median(latencies) <= 1.0);
+            format("median %.3f ms, p90 %.3f, max %.3f, n %zu%s", median(ms_taken), percentile(ms_taken, 0.9),
+                   percentile(ms_taken, 1), ms_taken.size(), latencies.unusable_note.c_str()),
+            "median <= 1 ms", !ms_taken.empty() && median(ms_taken) <= 1.0);
 }
 
 void measure_idle_cpu(double seconds) {

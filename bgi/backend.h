@@ -25,10 +25,8 @@ void show_error(const char* message);
 struct PresentStats {
   uint64_t count = 0;
   int64_t last_copy_start_ns = 0;
-  int64_t last_copy_end_ns = 0;
   int64_t last_end_ns = 0;
-  int64_t copy_total_ns = 0;  // sum of copy time over all presents
-  int64_t total_ns = 0;       // sum of copy + show time over all presents
+  int64_t total_ns = 0;  // sum of copy + show time over all presents
 };
 PresentStats present_stats();
 

@@ -182,17 +182,14 @@ void Window::present() {
     request_.canvas->copy_to(staging_.data());
     if (staging_surface_) SDL_BlitSurface(staging_surface_, nullptr, surface, nullptr);
   }
-  const Clock::time_point copied = Clock::now();
   SDL_UpdateWindowSurface(window_);
-  const Clock::time_point shown = Clock::now();
 
+  const int64_t start_ns = nanoseconds(last_present_), shown_ns = nanoseconds(Clock::now());
   std::lock_guard<std::mutex> hold(stats_mutex);
   ++stats.count;
-  stats.last_copy_start_ns = nanoseconds(last_present_);
-  stats.last_copy_end_ns = nanoseconds(copied);
-  stats.last_end_ns = nanoseconds(shown);
-  stats.copy_total_ns += nanoseconds(copied) - nanoseconds(last_present_);
-  stats.total_ns += nanoseconds(shown) - nanoseconds(last_present_);
+  stats.last_copy_start_ns = start_ns;
+  stats.last_end_ns = shown_ns;
+  stats.total_ns += shown_ns - start_ns;
 }
 
 void Window::handle(const SDL_Event& event) {

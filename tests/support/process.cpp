@@ -99,7 +99,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const SpawnOpti
 
 ChildProcess::~ChildProcess() { stop(); }
 
-std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout) {
+std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout,
+                                               std::chrono::microseconds step) {
   if (status_ || pid_ <= 0) return status_;
   wait_until(
       [this] {
@@ -109,7 +110,7 @@ std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout
         if (done < 0 && errno != EINTR) status_ = -1;  // not ours any more
         return status_.has_value();
       },
-      timeout, std::chrono::milliseconds(5));
+      timeout, step);
   return status_;
 }
 

@@ -32,8 +32,10 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return pid_; }
-  // The wait status once the child has ended, waiting at most timeout.
-  std::optional<int> wait_for_exit(std::chrono::milliseconds timeout);
+  // The wait status once the child has ended, waiting at most timeout and
+  // looking every step.
+  std::optional<int> wait_for_exit(std::chrono::milliseconds timeout,
+                                   std::chrono::microseconds step = std::chrono::milliseconds(5));
   bool has_exited() { return wait_for_exit(std::chrono::milliseconds(0)).has_value(); }
   // SIGTERM, SIGKILL after grace, then reaps; returns the wait status.
   int stop(std::chrono::milliseconds grace = std::chrono::seconds(3));

@@ -11,7 +11,7 @@ namespace testx {
 // True as soon as ready() is; false once timeout has passed without it.
 template <class Ready>
 bool wait_until(Ready ready, std::chrono::milliseconds timeout,
-                std::chrono::milliseconds step = std::chrono::milliseconds(20)) {
+                std::chrono::microseconds step = std::chrono::milliseconds(20)) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     if (ready()) return true;
