@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs, when any is missing.
-#   scripts/install-deps.sh run|test|bench
+#   scripts/install-deps.sh run|test|bench|screenshot
 set -euo pipefail
 
-build=(g++ cmake make pkg-config libsdl2-dev)
+# libdecor's plugin draws the title bar and close button on Wayland; the SDL
+# packages only recommend it.
+build=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo)
 display_tests=(xvfb xauth xdotool openbox)
 case "${1:-run}" in
   run) wanted=("${build[@]}") ;;
   test) wanted=("${build[@]}" libgtest-dev "${display_tests[@]}") ;;
   bench) wanted=("${build[@]}" libbenchmark-dev xvfb x11-utils) ;;
-  screenshot) wanted=("${build[@]}" xvfb openbox x11-utils imagemagick) ;;
+  screenshot) wanted=("${build[@]}" xvfb openbox xdotool x11-utils imagemagick) ;;
   *) echo "usage: $0 run|test|bench|screenshot" >&2; exit 2 ;;
 esac
 
@@ -32,7 +34,7 @@ fi
 
 echo "Installing Debian packages: ${missing[*]}"
 if ! "${as_root[@]}" apt-get update -q ||
-   ! DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+   ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; then
   echo "Could not install: ${missing[*]}. Install them by hand (apt-get install ...) and try again." >&2
   exit 1
 fi
