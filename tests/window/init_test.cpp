@@ -6,6 +6,8 @@ namespace windowtest {
 namespace {
 
 TEST(InitWindow, ReturnsWithTheWindowShowingItsBlackPicture) {
+  ASSERT_EQ(window_under_test().background_at_return, kBackground)
+      << "the screen around the window is not the test's background: an unpainted window could pass";
   const auto& picture = window_under_test().picture_at_return;
   ASSERT_TRUE(picture.has_value()) << "the window was not viewable when initwindow returned";
   ASSERT_EQ(picture->width, kWidth);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "graphics.h"
+#include "root_background.h"
 #include "wait.h"
 
 namespace windowtest {
@@ -32,9 +33,12 @@ void WindowEnvironment::SetUp() {
   connection = testx::open_display(display);
   shown.x = connection.get();
 
+  paint_root(shown.x, kBackground);
+
   ASSERT_EQ(initwindow(kWidth, kHeight, "Windows BGI", 0, 0, false, true), 0);
   if (const Window at_return = testx::find_client(shown.x, getpid(), "Windows BGI"))
     shown.picture_at_return = testx::grab(shown.x, at_return);
+  shown.background_at_return = screen_pixel(shown.x, kWidth + 100, kHeight + 100);
   shown.client = testx::wait_for_client(shown.x, getpid(), 10000, "Windows BGI");
   ASSERT_NE(shown.client, 0u) << "initwindow returned but no window shows";
   ASSERT_TRUE(testx::wait_until(

@@ -15,6 +15,7 @@ namespace windowtest {
 
 constexpr int kWidth = 600;
 constexpr int kHeight = 480;
+constexpr uint32_t kBackground = 0xFF00FF;  // the root window's colour
 
 struct WindowUnderTest {
   Display* x = nullptr;  // the test's connection, not the library's
@@ -22,6 +23,9 @@ struct WindowUnderTest {
   uint32_t sdl_id = 0;   // its SDL window id
   // Grabbed the moment initwindow returned; empty if it was not viewable.
   std::optional<testx::Picture> picture_at_return;
+  // A screen pixel beside the window at that moment: the server's
+  // background, which is not black, so that an unpainted window is seen.
+  uint32_t background_at_return = 0;
 };
 const WindowUnderTest& window_under_test();
 

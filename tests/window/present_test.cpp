@@ -1,0 +1,163 @@
+// When the window presents: at once after idle, at most once per refresh
+// while drawing goes on, and once more a refresh after drawing stops (the
+// settle copy), which takes whatever the last copy missed. Counted through
+// the layer's present counters; times only bound from below, so a slow
+// (sanitizer) build cannot fail them.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+#include "backend.h"
+#include "graphics.h"
+#include "wait.h"
+#include "window_under_test.h"
+
+namespace windowtest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The display's refresh period as the window sees it (60 Hz when the
+// server does not say).
+int64_t refresh_ns() {
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) return 1000000000 / mode.refresh_rate;
+  return 16667000;
+}
+
+// Waits until no present has happened for ten refreshes.
+bool wait_for_idle() {
+  const int64_t quiet = 10 * refresh_ns();
+  return testx::wait_until(
+      [&] {
+        const bgi::PresentStats stats = bgi::present_stats();
+        return stats.count > 0 && now_ns() - stats.last_end_ns > quiet;
+      },
+      milliseconds(5000), milliseconds(2));
+}
+
+// Waits for the present counter to reach count; returns the stats then.
+bgi::PresentStats wait_for_count(uint64_t count, milliseconds timeout = milliseconds(3000)) {
+  bgi::PresentStats stats;
+  testx::wait_until([&] { return (stats = bgi::present_stats()).count >= count; }, timeout,
+                    std::chrono::microseconds(100));
+  return stats;
+}
+
+TEST(PresentSchedule, OneCallAfterIdlePresentsOnceAndOnceMoreARefreshLater) {
+  ASSERT_TRUE(wait_for_idle()) << "the window never went idle";
+  const bgi::PresentStats before = bgi::present_stats();
+  const int64_t called_ns = now_ns();
+  putpixel(7, 7, YELLOW);
+
+  const bgi::PresentStats first = wait_for_count(before.count + 1);
+  ASSERT_EQ(first.count, before.count + 1) << "no present after the drawing call";
+  EXPECT_GE(first.last_copy_start_ns, called_ns) << "the present did not follow the call";
+  const bgi::PresentStats settle = wait_for_count(before.count + 2);
+  ASSERT_EQ(settle.count, before.count + 2) << "no settle copy after the drawing stopped";
+  EXPECT_GE(settle.last_copy_start_ns - first.last_copy_start_ns, refresh_ns() - 100000)
+      << "the settle copy came sooner than a refresh after the first";
+
+  ASSERT_TRUE(wait_for_idle());
+  EXPECT_EQ(bgi::present_stats().count, before.count + 2) << "more than one present after the settle copy";
+}
+
+TEST(PresentSchedule, WhileDrawingGoesOnAtMostOnePresentPerRefreshThenOneMore) {
+  ASSERT_TRUE(wait_for_idle());
+  const int64_t refresh = refresh_ns();
+  const bgi::PresentStats before = bgi::present_stats();
+  bgi::PresentStats last = before;
+  int64_t shortest_gap = INT64_MAX;
+  int gaps = 0;
+
+  const auto stop = Clock::now() + milliseconds(1000);
+  int64_t started_ns = now_ns();
+  for (int call = 0; Clock::now() < stop; ++call) {
+    putpixel(call % kWidth, 200 + call / kWidth % 50, call & 0xFFFFFF);
+    if (call % 64 == 0) {
+      setcolor(call % 15 + 1);
+      circle(300, 240, call % 100);
+    }
+    if (call % 256 != 0) continue;
+    const bgi::PresentStats now = bgi::present_stats();
+    if (now.count == last.count + 1 && last.count > before.count) {
+      shortest_gap = std::min(shortest_gap, now.last_copy_start_ns - last.last_copy_start_ns);
+      ++gaps;
+    }
+    last = now;
+  }
+  const int64_t stopped_ns = now_ns();
+  const bgi::PresentStats at_stop = bgi::present_stats();
+
+  ASSERT_GT(gaps, 0) << "no two presents seen one after the other while drawing";
+  EXPECT_GE(shortest_gap, refresh - 100000) << "two presents less than a refresh apart";
+  const int64_t presents = static_cast<int64_t>(at_stop.count - before.count);
+  EXPECT_LE(presents, (stopped_ns - started_ns) / refresh + 2) << "more presents than refreshes";
+
+  // The last drawing reaches the screen, and then the window goes quiet.
+  ASSERT_TRUE(wait_for_idle());
+  const bgi::PresentStats after = bgi::present_stats();
+  EXPECT_GT(after.last_copy_start_ns, stopped_ns) << "no copy after the last drawing call";
+  EXPECT_GE(after.count, at_stop.count + 1);
+  EXPECT_LE(after.count, at_stop.count + 2) << "presents went on after the drawing stopped";
+}
+
+// Stands in for a store that misses both the copy running at the time and
+// the "changed" mark (relaxed stores allow that): the wake-up that the mark
+// sends is dropped, so only the settle copy can bring the pixel on screen.
+std::atomic<bool> drop_wake_ups{false};
+
+int drop_user_events(void*, SDL_Event* event) {
+  const bool user_event = event->type >= SDL_USEREVENT && event->type < SDL_LASTEVENT;
+  return !(user_event && drop_wake_ups.load());
+}
+
+class LostWakeUp : public testing::Test {
+ protected:
+  void SetUp() override { SDL_SetEventFilter(drop_user_events, nullptr); }
+  void TearDown() override {
+    drop_wake_ups.store(false);
+    SDL_SetEventFilter(nullptr, nullptr);
+  }
+};
+
+TEST_F(LostWakeUp, APixelStoredAsACopyEndsReachesTheScreenWithTheSettleCopy) {
+  const int px = 3, py = 3;
+  uint32_t rgb = 0x10E020;
+  bool stored_before_settle = false;
+  // A slow build may reach the settle copy before the store: try again.
+  testx::wait_until(
+      [&] {
+        if (!wait_for_idle()) return false;
+        ++rgb;  // a colour no earlier try has stored
+        const bgi::PresentStats before = bgi::present_stats();
+        putpixel(px + 1, py, WHITE);  // wakes the window
+        const bgi::PresentStats first = wait_for_count(before.count + 1);
+        drop_wake_ups.store(true);
+        putpixel(px, py, static_cast<int>((rgb >> 16) | (rgb & 0xFF00) | (rgb & 0xFF) << 16));
+        stored_before_settle = bgi::present_stats().count == first.count;
+        drop_wake_ups.store(false);
+        return stored_before_settle;
+      },
+      milliseconds(10000), milliseconds(0));
+  ASSERT_TRUE(stored_before_settle) << "could not store the pixel between a copy and its settle copy";
+
+  uint32_t seen = 0;
+  testx::wait_until(
+      [&] {
+        const auto picture = testx::grab(window_under_test().x, window_under_test().client);
+        return picture && (seen = picture->at(px, py)) == rgb;
+      },
+      milliseconds(2000), milliseconds(10));
+  EXPECT_EQ(seen, rgb) << "the pixel never reached the screen";
+}
+
+}  // namespace
+}  // namespace windowtest
