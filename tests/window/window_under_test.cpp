@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "graphics.h"
@@ -14,6 +15,19 @@ namespace {
 
 WindowUnderTest shown;
 testx::DisplayPtr connection;
+
+// Until the window has been grabbed at return, the "shown" and "exposed"
+// events, on which the window thread would repaint, are held back: the
+// picture seen then is the one initwindow itself put up.
+std::atomic<bool> holding_start_up_events{false};
+std::atomic<int> held_events{0};
+
+int hold_start_up_events(void*, SDL_Event* event) {
+  if (!holding_start_up_events.load() || event->type != SDL_WINDOWEVENT) return 1;
+  if (event->window.event != SDL_WINDOWEVENT_SHOWN && event->window.event != SDL_WINDOWEVENT_EXPOSED) return 1;
+  held_events.fetch_add(1);
+  return 0;
+}
 
 uint32_t find_sdl_window_id() {
   for (uint32_t id = 1; id < 64; ++id)
@@ -35,10 +49,16 @@ void WindowEnvironment::SetUp() {
 
   paint_root(shown.x, kBackground);
 
-  ASSERT_EQ(initwindow(kWidth, kHeight, "Windows BGI", 0, 0, false, true), 0);
+  holding_start_up_events.store(true);
+  SDL_SetEventFilter(hold_start_up_events, nullptr);
+  const int opened = initwindow(kWidth, kHeight, "Windows BGI", 0, 0, false, true);
   if (const Window at_return = testx::find_client(shown.x, getpid(), "Windows BGI"))
     shown.picture_at_return = testx::grab(shown.x, at_return);
   shown.background_at_return = screen_pixel(shown.x, kWidth + 100, kHeight + 100);
+  shown.start_up_events_held = held_events.load();
+  holding_start_up_events.store(false);
+  SDL_SetEventFilter(nullptr, nullptr);
+  ASSERT_EQ(opened, 0);
   shown.client = testx::wait_for_client(shown.x, getpid(), 10000, "Windows BGI");
   ASSERT_NE(shown.client, 0u) << "initwindow returned but no window shows";
   ASSERT_TRUE(testx::wait_until(

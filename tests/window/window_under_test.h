@@ -26,6 +26,8 @@ struct WindowUnderTest {
   // A screen pixel beside the window at that moment: the server's
   // background, which is not black, so that an unpainted window is seen.
   uint32_t background_at_return = 0;
+  // Repaint events held back until that grab (see window_under_test.cpp).
+  int start_up_events_held = 0;
 };
 const WindowUnderTest& window_under_test();
 
