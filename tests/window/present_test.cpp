@@ -57,13 +57,17 @@ TEST(PresentSchedule, OneCallAfterIdlePresentsOnceAndOnceMoreARefreshLater) {
   const int64_t called_ns = now_ns();
   putpixel(7, 7, YELLOW);
 
+  // A starved test thread may see both presents at once; then only the
+  // count says something.
   const bgi::PresentStats first = wait_for_count(before.count + 1);
-  ASSERT_EQ(first.count, before.count + 1) << "no present after the drawing call";
+  ASSERT_GE(first.count, before.count + 1) << "no present after the drawing call";
   EXPECT_GE(first.last_copy_start_ns, called_ns) << "the present did not follow the call";
   const bgi::PresentStats settle = wait_for_count(before.count + 2);
-  ASSERT_EQ(settle.count, before.count + 2) << "no settle copy after the drawing stopped";
-  EXPECT_GE(settle.last_copy_start_ns - first.last_copy_start_ns, refresh_ns() - 100000)
-      << "the settle copy came sooner than a refresh after the first";
+  ASSERT_GE(settle.count, before.count + 2) << "no settle copy after the drawing stopped";
+  if (first.count == before.count + 1) {
+    EXPECT_GE(settle.last_copy_start_ns - first.last_copy_start_ns, refresh_ns() - 100000)
+        << "the settle copy came sooner than a refresh after the first";
+  }
 
   ASSERT_TRUE(wait_for_idle());
   EXPECT_EQ(bgi::present_stats().count, before.count + 2) << "more than one present after the settle copy";
@@ -78,7 +82,7 @@ TEST(PresentSchedule, WhileDrawingGoesOnAtMostOnePresentPerRefreshThenOneMore) {
   int gaps = 0;
 
   const auto stop = Clock::now() + milliseconds(1000);
-  int64_t started_ns = now_ns();
+  const int64_t started_ns = now_ns();
   for (int call = 0; Clock::now() < stop; ++call) {
     putpixel(call % kWidth, 200 + call / kWidth % 50, call & 0xFFFFFF);
     if (call % 64 == 0) {
@@ -101,12 +105,14 @@ TEST(PresentSchedule, WhileDrawingGoesOnAtMostOnePresentPerRefreshThenOneMore) {
   const int64_t presents = static_cast<int64_t>(at_stop.count - before.count);
   EXPECT_LE(presents, (stopped_ns - started_ns) / refresh + 2) << "more presents than refreshes";
 
-  // The last drawing reaches the screen, and then the window goes quiet.
+  // The last drawing reaches the screen, and then the window goes quiet:
+  // after the present under way at the stop (counted once it ends), the one
+  // the last drawing asked for, and the settle copy.
   ASSERT_TRUE(wait_for_idle());
   const bgi::PresentStats after = bgi::present_stats();
   EXPECT_GT(after.last_copy_start_ns, stopped_ns) << "no copy after the last drawing call";
   EXPECT_GE(after.count, at_stop.count + 1);
-  EXPECT_LE(after.count, at_stop.count + 2) << "presents went on after the drawing stopped";
+  EXPECT_LE(after.count, at_stop.count + 3) << "presents went on after the drawing stopped";
 }
 
 // Stands in for a store that misses both the copy running at the time and
@@ -132,6 +138,7 @@ TEST_F(LostWakeUp, APixelStoredAsACopyEndsReachesTheScreenWithTheSettleCopy) {
   const int px = 3, py = 3;
   uint32_t rgb = 0x10E020;
   bool stored_before_settle = false;
+  uint64_t presents_at_store = 0;
   // A slow build may reach the settle copy before the store: try again.
   testx::wait_until(
       [&] {
@@ -142,7 +149,8 @@ TEST_F(LostWakeUp, APixelStoredAsACopyEndsReachesTheScreenWithTheSettleCopy) {
         const bgi::PresentStats first = wait_for_count(before.count + 1);
         drop_wake_ups.store(true);
         putpixel(px, py, static_cast<int>((rgb >> 16) | (rgb & 0xFF00) | (rgb & 0xFF) << 16));
-        stored_before_settle = bgi::present_stats().count == first.count;
+        presents_at_store = bgi::present_stats().count;
+        stored_before_settle = presents_at_store == first.count;
         drop_wake_ups.store(false);
         return stored_before_settle;
       },
@@ -157,6 +165,7 @@ TEST_F(LostWakeUp, APixelStoredAsACopyEndsReachesTheScreenWithTheSettleCopy) {
       },
       milliseconds(2000), milliseconds(10));
   EXPECT_EQ(seen, rgb) << "the pixel never reached the screen";
+  EXPECT_EQ(bgi::present_stats().count, presents_at_store + 1) << "not the settle copy alone brought it";
 }
 
 }  // namespace
