@@ -21,13 +21,15 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 constexpr int kWidth = 600, kHeight = 480;
 constexpr uint32_t kBlue = 0x000080, kGreen = 0x008000;
 
-// Clears the whole picture blue, green, blue, ... until stopped: the
-// longest shape there is, back to back, as a sketch that clears every frame.
+// Clears the whole picture blue, green, blue, ... until stopped or until
+// `end`: the longest shape there is, back to back, as a sketch that clears
+// every frame. Stopping at `end` by itself lets a copy that it shuts out
+// return, so that the test fails instead of hanging.
 class ClearingThread {
  public:
-  explicit ClearingThread(bgi::Canvas& canvas)
-      : thread_([this, &canvas] {
-          for (bool blue = true; !stop_.load(std::memory_order_relaxed); blue = !blue) {
+  ClearingThread(bgi::Canvas& canvas, Clock::time_point end)
+      : thread_([this, &canvas, end] {
+          for (bool blue = true; !stop_.load(std::memory_order_relaxed) && Clock::now() < end; blue = !blue) {
             canvas.clear(blue ? kBlue : kGreen);
             clears_.fetch_add(1, std::memory_order_relaxed);
           }
@@ -66,8 +68,8 @@ TEST(SharedCanvas, NoCopyShowsHalfAClear) {
   int copies = 0, torn = 0;
   size_t first_torn_at = 0;
   {
-    ClearingThread drawing(canvas);
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(300);
+    ClearingThread drawing(canvas, end);
     while (Clock::now() < end) {
       canvas.copy_to(copy.data());
       ++copies;
@@ -88,21 +90,22 @@ TEST(SharedCanvas, CopyGetsThePictureWithinAboutOneClear) {
   const Milliseconds one_clear = median_time([&] { canvas.clear(kBlue); });
   const Milliseconds one_copy = median_time([&] { canvas.copy_to(copy.data()); });
   // A fair copy waits for at most the clear under way, then copies. The
-  // bound allows several of both, for a thread that loses its core for a
+  // bound allows a few of both, for a thread that loses its core for a
   // while on a busy or two-core machine, plus a fixed 50 ms for the
   // scheduler; measured costs keep it honest under a sanitizer, which makes
   // each clear many times slower. An unfair lock kept copies waiting for
   // hundreds of clears.
-  const Milliseconds bound = 8 * (one_clear + one_copy) + Milliseconds(50);
-  // Long enough that a copy shut out for the whole run overstays the bound.
-  const Milliseconds run = std::max(Milliseconds(300), 3 * bound);
+  const Milliseconds bound = 4 * (one_clear + one_copy) + Milliseconds(50);
+  // Long enough that a copy shut out for part of the run overstays the
+  // bound, and long enough to give an unfair lock its chances.
+  const Milliseconds run = std::max(Milliseconds(1000), 4 * bound);
 
   Milliseconds longest{0};
   int copies = 0;
   long clears = 0;
   {
-    ClearingThread drawing(canvas);
     const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(run);
+    ClearingThread drawing(canvas, end);
     while (Clock::now() < end) {
       const Clock::time_point start = Clock::now();
       canvas.copy_to(copy.data());
