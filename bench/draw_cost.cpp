@@ -1,12 +1,31 @@
 // Drawing cost through the real layer, its window thread live, against the
-// floor: the same pixel writes into a plain array, in the same run. Google
-// Benchmark times each; the rows compare medians over the repetitions.
+// floor: the same pixel writes into a plain array.
+//
+// A busy machine changes the speed of everything from one millisecond to
+// the next, so the two are never timed far apart: each comparison runs in
+// many short rounds, and in each round the floor and the layer run one block
+// of the same calls, in a shuffled order, and give one ratio. The rounds of
+// all comparisons are interleaved, and they run in several processes (each
+// its own window, code placement and page layout). The verdict is the median
+// of all the rounds' ratios; the spread over processes and rounds is printed
+// with it.
+//
+//   bench_draw_cost [Google Benchmark options]   the table rows
+//   bench_draw_cost --rounds                     one process's rounds (run by the above)
+//
+// BENCH_DRAW_PROCESSES (5) and BENCH_DRAW_ROUNDS (300 per process) set the
+// sizes. The copy out of the canvas and the cost of a huge circle have no
+// floor and are timed by Google Benchmark, without a window.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,73 +53,154 @@ struct Sweep {
   }
 };
 
-void floor_putpixel(benchmark::State& state) {
-  Sweep at;
-  for (auto _ : state) {
+// Each block runs `count` calls and carries its own position on from the
+// block before, so the floor and the layer walk the same sequence. The
+// position is a local during the block: a static would be stored and
+// reloaded at each of the floor's ClobberMemory calls.
+void floor_putpixel(long count) {
+  static Sweep saved;
+  Sweep at = saved;
+  for (long i = 0; i < count; ++i) {
     floor_picture.put(at.x, at.y, white_rgb);
     benchmark::ClobberMemory();
     at.next(0);
   }
+  saved = at;
 }
-void layer_putpixel(benchmark::State& state) {
-  Sweep at;
-  for (auto _ : state) {
+void layer_putpixel(long count) {
+  static Sweep saved;
+  Sweep at = saved;
+  for (long i = 0; i < count; ++i) {
     putpixel(at.x, at.y, WHITE);
     at.next(0);
   }
+  saved = at;
 }
 
-void floor_circle(benchmark::State& state) {
-  Sweep at;
-  for (auto _ : state) {
+void floor_circle(long count) {
+  static Sweep saved;
+  Sweep at = saved;
+  for (long i = 0; i < count; ++i) {
     plain_circle(floor_picture, at.x, at.y, 20, white_rgb);
     benchmark::ClobberMemory();
     at.next(20);
   }
+  saved = at;
 }
-void layer_circle(benchmark::State& state) {
-  Sweep at;
+void layer_circle(long count) {
+  static Sweep saved;
+  Sweep at = saved;
   setcolor(WHITE);
-  for (auto _ : state) {
+  for (long i = 0; i < count; ++i) {
     circle(at.x, at.y, 20);
     at.next(20);
   }
+  saved = at;
 }
 
 // The game's rectangle with the chomper in the middle: (310, 250) to (40, 35).
-void floor_rectangle(benchmark::State& state) {
-  for (auto _ : state) {
+void floor_rectangle(long count) {
+  for (long i = 0; i < count; ++i) {
     plain_rectangle(floor_picture, 310, 250, 40, 35, black_rgb);
     benchmark::ClobberMemory();
   }
 }
-void layer_rectangle(benchmark::State& state) {
+void layer_rectangle(long count) {
   setcolor(BLACK);
-  for (auto _ : state) rectangle(310, 250, 40, 35);
+  for (long i = 0; i < count; ++i) rectangle(310, 250, 40, 35);
 }
 
-void floor_clear(benchmark::State& state) {
-  for (auto _ : state) {
+void floor_clear(long count) {
+  for (long i = 0; i < count; ++i) {
     plain_clear(floor_picture, black_rgb);
     benchmark::ClobberMemory();
   }
 }
-void layer_clear(benchmark::State& state) {
-  for (auto _ : state) cleardevice();
+void layer_clear(long count) {
+  for (long i = 0; i < count; ++i) cleardevice();
 }
 
-void floor_frame(benchmark::State& state) {
-  GameState game = start_game();
+void floor_frame(long count) {
+  static GameState saved = start_game();
+  GameState game = saved;
   FloorPainter paint{floor_picture};
-  for (auto _ : state) {
+  for (long i = 0; i < count; ++i) {
     draw_frame(game, paint);
     benchmark::ClobberMemory();
   }
+  saved = game;
 }
-void layer_frame(benchmark::State& state) {
-  GameState game = start_game();
+void layer_frame(long count) {
+  static GameState saved = start_game();
+  GameState game = saved;
   LayerPainter paint{*game_tv};
-  for (auto _ : state) draw_frame(game, paint);
+  for (long i = 0; i < count; ++i) draw_frame(game, paint);
+  saved = game;
+}
+
+struct Pair {
+  const char* name;   // row name
+  const char* label;  // what one call is
+  void (*floor)(long);
+  void (*layer)(long);
+};
+const Pair pairs[] = {
+    {"putpixel", "per call", floor_putpixel, layer_putpixel},
+    {"circle r20", "per call", floor_circle, layer_circle},
+    {"rectangle 271x216", "per call", floor_rectangle, layer_rectangle},
+    {"cleardevice 600x480", "per call", floor_clear, layer_clear},
+    {"game frame", "20 circles + rectangle + 1,400 putpixel", floor_frame, layer_frame},
+};
+constexpr size_t pair_count = sizeof pairs / sizeof pairs[0];
+constexpr size_t frame_pair = pair_count - 1;
+constexpr double frame_target = 1.15;
+
+constexpr double block_ns = 200e3;  // the floor's share of one round
+
+double time_block(void (*block)(long), long count) {
+  const Clock::time_point start = Clock::now();
+  block(count);
+  return double(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+}
+
+// Calls per block: as many as the floor makes in block_ns, at least one.
+long calls_per_block(const Pair& pair) {
+  long count = 1;
+  while (count < (1L << 30)) {
+    const double ns = time_block(pair.floor, count);
+    if (ns >= block_ns / 4) return std::max(1L, long(double(count) * block_ns / ns));
+    count *= 2;
+  }
+  return count;
+}
+
+// One process's rounds, printed as "@round<TAB>pair<TAB>floor ns<TAB>layer
+// ns" per call.
+int run_rounds() {
+  game_tv = open_game_window();
+  if (!game_tv) return 1;
+  const long rounds = env_number("BENCH_DRAW_ROUNDS", 300);
+  long counts[pair_count];
+  for (size_t p = 0; p < pair_count; ++p) counts[p] = calls_per_block(pairs[p]);
+  std::mt19937 random(std::random_device{}());
+  size_t order[pair_count];
+  for (size_t p = 0; p < pair_count; ++p) order[p] = p;
+  constexpr long warm_up = 10;
+  for (long round = -warm_up; round < rounds; ++round) {
+    std::shuffle(order, order + pair_count, random);
+    for (size_t p : order) {
+      const Pair& pair = pairs[p];
+      const bool floor_first = random() & 1;
+      const double first = time_block(floor_first ? pair.floor : pair.layer, counts[p]);
+      const double second = time_block(floor_first ? pair.layer : pair.floor, counts[p]);
+      if (round < 0) continue;
+      const double floor_ns = (floor_first ? first : second) / double(counts[p]);
+      const double layer_ns = (floor_first ? second : first) / double(counts[p]);
+      std::printf("@round\t%zu\t%.6g\t%.6g\n", p, floor_ns, layer_ns);
+    }
+  }
+  std::fflush(nullptr);
+  return 0;
 }
 
 // The copy half of a present, on a canvas of its own (no window): what the
@@ -113,21 +213,14 @@ void canvas_copy(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
+// A circle of radius a thousand million whose arc crosses the picture: its
+// cost is bounded by the picture, not by the radius.
+void huge_circle(benchmark::State& state) {
+  bgi::Canvas canvas(screen_width, screen_height);
+  for (auto _ : state) canvas.circle(-1000000000, 240, 1000000300, white_rgb);
+}
 constexpr const char* copy_name = "canvas copy_to 600x480";
-
-struct Pair {
-  const char* name;   // row name
-  const char* label;  // what one iteration is
-  void (*floor)(benchmark::State&);
-  void (*layer)(benchmark::State&);
-};
-const Pair pairs[] = {
-    {"putpixel", "per call", floor_putpixel, layer_putpixel},
-    {"circle r20", "per call", floor_circle, layer_circle},
-    {"rectangle 271x216", "per call", floor_rectangle, layer_rectangle},
-    {"cleardevice 600x480", "per call", floor_clear, layer_clear},
-    {"game frame", "20 circles + rectangle + 1,400 putpixel", floor_frame, layer_frame},
-};
+constexpr const char* huge_name = "canvas circle(-1e9, 240, 1e9 + 300)";
 
 // Keeps every repetition's time per iteration, by benchmark name.
 class Collector : public benchmark::ConsoleReporter {
@@ -145,62 +238,113 @@ class Collector : public benchmark::ConsoleReporter {
 // Times in the unit that reads best for them.
 std::string figure(double ns) { return ns < 2000 ? format("%.3g ns", ns) : format("%.3g us", ns / 1000); }
 
-void report_pair(const Pair& pair, Collector& results) {
-  const std::vector<double>& floor = results.ns[std::string("floor/") + pair.name];
-  const std::vector<double>& layer = results.ns[std::string("layer/") + pair.name];
-  const std::string measure = std::string("draw: ") + pair.name + " (" + pair.label + ")";
-  const bool is_frame = std::string(pair.name) == "game frame";
-  const std::string target = is_frame ? "<= 2x floor" : "-";
-  if (floor.empty() || layer.empty()) {
-    print_failure(measure, "benchmark did not run", target);
-    return;
+struct Rounds {
+  std::vector<double> floor_ns, layer_ns, ratios;
+  std::vector<double> process_ratios;  // the median of each process's rounds
+};
+
+// Runs `processes` children one after another and gathers their rounds.
+bool gather_rounds(const char* self, long processes, Rounds (&by_pair)[pair_count], std::string& why) {
+  std::string command = "'";
+  for (const char* c = self; *c; ++c) command += *c == '\'' ? std::string("'\\''") : std::string(1, *c);
+  command += "' --rounds";
+  for (long process = 0; process < processes; ++process) {
+    std::fflush(nullptr);
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) {
+      why = "could not start a rounds process";
+      return false;
+    }
+    std::vector<double> ratios[pair_count];
+    char line[256];
+    while (std::fgets(line, sizeof line, child)) {
+      size_t p;
+      double floor_ns, layer_ns;
+      if (std::sscanf(line, "@round\t%zu\t%lf\t%lf", &p, &floor_ns, &layer_ns) != 3 || p >= pair_count ||
+          floor_ns <= 0)
+        continue;
+      by_pair[p].floor_ns.push_back(floor_ns);
+      by_pair[p].layer_ns.push_back(layer_ns);
+      by_pair[p].ratios.push_back(layer_ns / floor_ns);
+      ratios[p].push_back(layer_ns / floor_ns);
+    }
+    const int status = pclose(child);
+    if (status != 0) {
+      why = format("a rounds process failed (status %d)", status);
+      return false;
+    }
+    for (size_t p = 0; p < pair_count; ++p) {
+      if (ratios[p].empty()) {
+        why = "a rounds process gave no rounds";
+        return false;
+      }
+      by_pair[p].process_ratios.push_back(median(ratios[p]));
+    }
   }
-  // Repetitions interleave at random, so the i-th of each ran close in time.
-  std::vector<double> ratios;
-  for (size_t i = 0; i < floor.size() && i < layer.size(); ++i) ratios.push_back(layer[i] / floor[i]);
-  const double ratio = median(layer) / median(floor);
-  const std::string text =
-      format("layer %s, floor %s: %.2fx (paired %.2f-%.2fx, n %zu)", figure(median(layer)).c_str(),
-             figure(median(floor)).c_str(), ratio, percentile(ratios, 0), percentile(ratios, 1), ratios.size());
+  return true;
+}
+
+void report_pair(const Pair& pair, const Rounds& rounds, bool is_frame) {
+  const std::string measure = std::string("draw: ") + pair.name + " (" + pair.label + ")";
+  const std::string target = format("<= %.2fx floor (median of rounds)", frame_target);
+  const double ratio = median(rounds.ratios);
+  const std::string text = format(
+      "layer %s, floor %s: %.3fx (median of %zu rounds in %zu processes; processes %.3f-%.3fx, rounds p10-p90 "
+      "%.2f-%.2fx)",
+      figure(median(rounds.layer_ns)).c_str(), figure(median(rounds.floor_ns)).c_str(), ratio, rounds.ratios.size(),
+      rounds.process_ratios.size(), percentile(rounds.process_ratios, 0), percentile(rounds.process_ratios, 1),
+      percentile(rounds.ratios, 0.1), percentile(rounds.ratios, 0.9));
   if (is_frame)
-    print_row(measure, text, target, ratio <= 2.0);
+    print_row(measure, text, target, ratio <= frame_target);
   else
     print_info(measure, text);
 }
 
-}  // namespace
-}  // namespace bench
-
-int main(int argc, char** argv) {
-  using namespace bench;
-  game_tv = open_game_window();
-  if (!game_tv) {
-    print_failure("draw: game frame", "no window", "<= 2x floor");
-    return 1;
-  }
-  for (const Pair& pair : pairs) {
-    benchmark::RegisterBenchmark((std::string("floor/") + pair.name).c_str(), pair.floor)->Unit(benchmark::kNanosecond);
-    benchmark::RegisterBenchmark((std::string("layer/") + pair.name).c_str(), pair.layer)->Unit(benchmark::kNanosecond);
-  }
-  benchmark::RegisterBenchmark(copy_name, canvas_copy)->Unit(benchmark::kNanosecond);
+int run_table(int argc, char** argv) {
+  benchmark::RegisterBenchmark(copy_name, canvas_copy)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(huge_name, huge_circle)->Unit(benchmark::kMicrosecond);
   // Defaults first, so the command line can override them.
   std::vector<char*> args{argv[0]};
-  std::string defaults[] = {"--benchmark_repetitions=15", "--benchmark_min_time=0.05",
+  std::string defaults[] = {"--benchmark_repetitions=10", "--benchmark_min_time=0.05",
                             "--benchmark_enable_random_interleaving=true"};
   for (std::string& option : defaults) args.push_back(option.data());
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
   int count = int(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
-
   Collector results;
   benchmark::RunSpecifiedBenchmarks(&results);
   benchmark::Shutdown();
-  for (const Pair& pair : pairs) report_pair(pair, results);
-  const std::vector<double>& copies = results.ns[copy_name];
-  if (!copies.empty())
-    print_info(std::string(copy_name) + " (the copy in each present)", "median " + figure(median(copies)));
-  // The window thread still runs: end without static destructors under it.
-  std::fflush(nullptr);
-  _exit(0);
+
+  Rounds by_pair[pair_count];
+  std::string why;
+  const bool gathered = gather_rounds(argv[0], env_number("BENCH_DRAW_PROCESSES", 5), by_pair, why);
+  for (size_t p = 0; p < pair_count; ++p) {
+    if (gathered)
+      report_pair(pairs[p], by_pair[p], p == frame_pair);
+    else if (p == frame_pair)
+      print_failure(std::string("draw: ") + pairs[p].name, why, format("<= %.2fx floor", frame_target));
+  }
+  for (const char* name : {copy_name, huge_name}) {
+    const std::vector<double>& us = results.ns[name];  // in the benchmark's unit
+    if (!us.empty())
+      print_info(std::string(name) + ", per call", format("median %s (min %s, max %s, n %zu)",
+                                                          figure(median(us) * 1000).c_str(),
+                                                          figure(percentile(us, 0) * 1000).c_str(),
+                                                          figure(percentile(us, 1) * 1000).c_str(), us.size()));
+  }
+  return gathered ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--rounds") == 0) {
+    const int status = bench::run_rounds();
+    // The window thread still runs: end without static destructors under it.
+    std::fflush(nullptr);
+    _exit(status);
+  }
+  return bench::run_table(argc, argv);
 }

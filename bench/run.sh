@@ -5,10 +5,11 @@
 #   bench/run.sh                          memory soak of 25 s
 #   BENCH_SOAK_SECONDS=600 bench/run.sh   the full 10-minute soak
 #
-# Other knobs (all optional): BENCH_START_RUNS (20), BENCH_LATENCY_SAMPLES
-# (400), BENCH_IDLE_SAMPLES (30), BENCH_IDLE_SECONDS (5), BENCH_PRESENT_SECONDS
-# (5), BENCH_BUILD_DIR. Arguments go to the Google Benchmark program
-# (e.g. --benchmark_repetitions=30). Full program output goes to
+# Other knobs (all optional): BENCH_DRAW_PROCESSES (5), BENCH_DRAW_ROUNDS
+# (300 per process), BENCH_START_RUNS (20), BENCH_LATENCY_SAMPLES (400),
+# BENCH_IDLE_SAMPLES (30), BENCH_IDLE_SECONDS (5), BENCH_PRESENT_SECONDS (5),
+# BENCH_BUILD_DIR. Arguments go to the drawing-cost program's Google
+# Benchmark part (e.g. --benchmark_repetitions=30). Full program output goes to
 # <build>/bench-logs.
 # Exit status: 0 every target met, 1 a target missed, 2 something failed to run.
 set -uo pipefail
@@ -33,35 +34,48 @@ if ! cmake -S "$root" -B "$build" -DTVHOST_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_
   exit 2
 fi
 
-# A private X server, always: the figures then do not depend on the desktop
-# (compositor, other windows) of whoever runs them.
+# Private X servers, always: the figures then do not depend on the desktop
+# (compositor, other windows) of whoever runs them. The second, at depth 16
+# (an RGB565 surface, so each present adds a conversion blit), is only for
+# information.
 scratch=$(mktemp -d) || exit 2
-xvfb_pid=
+servers=()
 cleanup() {
-  if [[ -n $xvfb_pid ]]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  local pid
+  for pid in "${servers[@]}"; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 trap 'exit 2' INT TERM HUP
 
+# start_xvfb NAME DEPTH: starts a server; its display number is left in
+# $started (no subshell, so that cleanup knows the server).
 # -noreset: the server keeps its state between the programs' connections.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$logs/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  grep -q '^[0-9][0-9]*$' "$scratch/display" 2>/dev/null && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if ! grep -q '^[0-9][0-9]*$' "$scratch/display" 2>/dev/null; then
-  say "Xvfb did not start (log: $logs/xvfb.log)"
-  exit 2
-fi
-export DISPLAY=":$(head -n 1 "$scratch/display")"
+start_xvfb() {
+  local name=$1 depth=$2 number=$scratch/$1.display
+  Xvfb -displayfd 3 -screen 0 "1024x768x$depth" -nolisten tcp -noreset 3>"$number" 2>"$logs/xvfb-$name.log" &
+  servers+=($!)
+  for _ in $(seq 100); do
+    grep -q '^[0-9][0-9]*$' "$number" 2>/dev/null && break
+    kill -0 "$!" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! grep -q '^[0-9][0-9]*$' "$number" 2>/dev/null; then
+    say "Xvfb ($name) did not start (log: $logs/xvfb-$name.log)"
+    return 1
+  fi
+  started=$(head -n 1 "$number")
+}
+start_xvfb depth24 24 || exit 2
+display=$started
+start_xvfb depth16 16 || exit 2
+display16=$started
+export DISPLAY=":$display"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER  # measure the X11 path on that server
-say "Xvfb on $DISPLAY"
+say "Xvfb on $DISPLAY (depth 24) and :$display16 (depth 16)"
 
 rows=$scratch/rows
 failed=0
@@ -82,6 +96,7 @@ run() {
 : >"$rows"
 run draw_cost 180 "$build/bench/bench_draw_cost" "$@"
 run window 180 "$build/bench/bench_window"
+run window_depth16 60 env DISPLAY=":$display16" "$build/bench/bench_window" --presents "Xvfb depth 16"
 run start_close 180 "$build/bench/bench_start_close" "$build/tvdemo"
 run game_run $((soak + 60)) "$build/bench/bench_game_run" "$build/tvdemo"
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,7 +52,9 @@ class PresentWatch {
   bgi::PresentStats last_;
 };
 
-void measure_presents(double seconds) {
+// note names the server when the rows are for information only (another
+// depth than the one the targets are for); empty for the measured rows.
+void measure_presents(double seconds, const std::string& note = {}) {
   PresentWatch watch;
   const bgi::PresentStats first = watch.last();
   const int64_t start = now_ns(), end = start + int64_t(seconds * 1e9);
@@ -75,15 +78,40 @@ void measure_presents(double seconds) {
   const double elapsed = double(now_ns() - start) / 1e9;
   const double rate = double(last.count - first.count) / elapsed;
   const double mean_ms = double(last.total_ns - first.total_ns) / double(last.count - first.count) / ms;
-  print_row("presents while drawing",
-            format("%.1f/s over %.0f s; gap between copies median %.2f ms, min %.2f ms", rate, elapsed,
-                   median(gaps_ms), percentile(gaps_ms, 0)),
-            "<= 1 per refresh (60/s)", rate <= refresh_hz * 1.005 && percentile(gaps_ms, 0) >= 1000 / refresh_hz * 0.9);
-  print_row("present time 600x480 (copy + show)",
-            format("p99 %.3f ms, median %.3f, mean %.3f (total/count), max %.3f, n %zu%s", percentile(durations_ms, 0.99),
-                   median(durations_ms), mean_ms, percentile(durations_ms, 1), durations_ms.size(),
-                   lost ? format(", %llu unseen", (unsigned long long)lost).c_str() : ""),
-            "each <= 0.5 ms (p99)", percentile(durations_ms, 0.99) <= 0.5);
+  const std::string rate_text = format("%.1f/s over %.0f s; gap between copies median %.2f ms, min %.2f ms", rate,
+                                       elapsed, median(gaps_ms), percentile(gaps_ms, 0));
+  const std::string time_text =
+      format("p99 %.3f ms, median %.3f, mean %.3f (total/count), max %.3f, n %zu%s", percentile(durations_ms, 0.99),
+             median(durations_ms), mean_ms, percentile(durations_ms, 1), durations_ms.size(),
+             lost ? format(", %llu unseen", (unsigned long long)lost).c_str() : "");
+  if (!note.empty()) {
+    print_info("presents while drawing, " + note, rate_text);
+    print_info("present time 600x480 (copy + show), " + note, time_text);
+    return;
+  }
+  print_row("presents while drawing", rate_text, "<= 1 per refresh (60/s)",
+            rate <= refresh_hz * 1.005 && percentile(gaps_ms, 0) >= 1000 / refresh_hz * 0.9);
+  print_row("present time 600x480 (copy + show)", time_text, "each <= 0.5 ms (p99)",
+            percentile(durations_ms, 0.99) <= 0.5);
+}
+
+// A sketch that clears the picture and draws it again every frame: the
+// window thread must still get the picture once per refresh, however often
+// the drawing thread takes the lock.
+void measure_presents_clearing(double seconds) {
+  const uint64_t before = bgi::present_stats().count;
+  const int64_t start = now_ns(), end = start + int64_t(seconds * 1e9);
+  long frames = 0;
+  for (int x = 0; now_ns() < end; ++frames, x = (x + 5) % 560) {
+    cleardevice();
+    setcolor(WHITE);
+    circle(20 + x, 240, 20);
+  }
+  const double elapsed = double(now_ns() - start) / 1e9;
+  const double rate = double(bgi::present_stats().count - before) / elapsed;
+  print_row("presents while clearing every frame",
+            format("%.1f/s over %.0f s, %.0f frames/s", rate, elapsed, double(frames) / elapsed),
+            ">= 0.9 per refresh (54/s)", rate >= refresh_hz * 0.9);
 }
 
 // Time from a putpixel to the end of the first present whose copy began
@@ -184,15 +212,25 @@ void measure_idle_cpu(double seconds) {
 }  // namespace
 }  // namespace bench
 
-int main() {
+//   bench_window                 every row, against its target
+//   bench_window --presents NOTE  the present rows only, for information,
+//                                 each named with NOTE (e.g. the server's depth)
+int main(int argc, char** argv) {
   using namespace bench;
+  const bool presents_only = argc == 3 && std::string(argv[1]) == "--presents";
   tv = open_game_window();
   if (!tv) {
     print_failure("window timing", "no window", "-");
     return 1;
   }
   draw_until(now_ns() + 500 * ms);  // warm up
+  if (presents_only) {
+    measure_presents(double(env_number("BENCH_PRESENT_SECONDS", 5)), argv[2]);
+    std::fflush(nullptr);
+    _exit(0);
+  }
   measure_presents(double(env_number("BENCH_PRESENT_SECONDS", 5)));
+  measure_presents_clearing(double(env_number("BENCH_PRESENT_SECONDS", 5)));
   measure_latency_drawing(int(env_number("BENCH_LATENCY_SAMPLES", 400)));
   measure_latency_after_idle(int(env_number("BENCH_IDLE_SAMPLES", 30)), 200);
   measure_idle_cpu(double(env_number("BENCH_IDLE_SECONDS", 5)));

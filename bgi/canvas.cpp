@@ -2,47 +2,98 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <thread>
 
 namespace bgi {
+namespace {
 
-Canvas::Canvas(int width, int height, void (*on_dirty)())
-    : width_(std::max(width, 0)),
-      height_(std::max(height, 0)),
-      on_dirty_(on_dirty),
-      pixels_(new std::atomic<uint32_t>[static_cast<size_t>(width_) * height_]()) {}
+// The drawing loops take the picture's fields as arguments, held in
+// registers: after each atomic store the compiler would otherwise reload
+// them from the object.
+using Pixel = std::atomic<uint32_t>;
 
-void Canvas::horizontal(int x0, int x1, int y, uint32_t rgb) {
-  if (y < 0 || y >= height_) return;
+void put(Pixel& pixel, uint32_t rgb) { pixel.store(rgb, std::memory_order_relaxed); }
+uint32_t get(const Pixel& pixel) { return pixel.load(std::memory_order_relaxed); }
+
+void horizontal(Pixel* pixels, int width, int height, int x0, int x1, int y, uint32_t rgb) {
+  if (y < 0 || y >= height) return;
   x0 = std::max(x0, 0);
-  x1 = std::min(x1, width_ - 1);
-  for (int x = x0; x <= x1; ++x) store(x, y, rgb);
+  x1 = std::min(x1, width - 1);
+  Pixel* const row = pixels + static_cast<size_t>(y) * width;
+  for (int x = x0; x <= x1; ++x) put(row[x], rgb);
 }
 
-void Canvas::vertical(int x, int y0, int y1, uint32_t rgb) {
-  if (x < 0 || x >= width_) return;
+void vertical(Pixel* pixels, int width, int height, int x, int y0, int y1, uint32_t rgb) {
+  if (x < 0 || x >= width) return;
   y0 = std::max(y0, 0);
-  y1 = std::min(y1, height_ - 1);
-  for (int y = y0; y <= y1; ++y) store(x, y, rgb);
+  y1 = std::min(y1, height - 1);
+  Pixel* at = pixels + static_cast<size_t>(y0) * width + x;
+  for (int y = y0; y <= y1; ++y, at += width) put(*at, rgb);
 }
 
-void Canvas::circle(int cx, int cy, int radius, uint32_t rgb) {
-  if (radius < 0) return;
-  // Nothing to draw when the picture lies wholly outside the circle or
-  // wholly inside it; this also keeps huge radii from costing their length.
-  const double x0 = cx, y0 = cy, w = width_ - 1, h = height_ - 1, r = radius;
-  const double near_x = std::max({0.0, -x0, x0 - w}), near_y = std::max({0.0, -y0, y0 - h});
-  const double far_x = std::max(std::abs(x0), std::abs(x0 - w)), far_y = std::max(std::abs(y0), std::abs(y0 - h));
-  if (near_x * near_x + near_y * near_y > (r + 2) * (r + 2)) return;
-  if (r > 2 && far_x * far_x + far_y * far_y < (r - 2) * (r - 2)) return;
+// The midpoint loop below, for a circle whose every pixel lies in the
+// picture: no clip tests.
+void circle_inside(Pixel* pixels, int width, int cx, int cy, int radius, uint32_t rgb) {
+  Pixel* const centre = pixels + static_cast<size_t>(cy) * width + cx;
+  int x = 0, y = radius, d = 1 - radius;
+  while (x <= y) {
+    Pixel* const below = centre + y * width;
+    Pixel* const above = centre - y * width;
+    Pixel* const lower = centre + x * width;
+    Pixel* const upper = centre - x * width;
+    put(below[x], rgb); put(below[-x], rgb); put(above[x], rgb); put(above[-x], rgb);
+    put(lower[y], rgb); put(lower[-y], rgb); put(upper[y], rgb); put(upper[-y], rgb);
+    if (d < 0) {
+      d += 2 * x + 3;
+    } else {
+      d += 2 * (x - y) + 5;
+      --y;
+    }
+    ++x;
+  }
+}
 
+// The y the midpoint loop holds at step x, for any step it reaches (x <= y):
+// the largest y with x^2 + y(y - 1) < r^2. Its decision variable there is
+// (x + 1)^2 + y(y - 1) - r^2, so the loop can be entered at any step.
+// Every term stays below 2^63 for radii and steps below 2^31.
+int64_t midpoint_y(int64_t x, int64_t radius) {
+  const int64_t room = radius * radius - x * x;
+  if (room <= 0) return 0;
+  int64_t y = static_cast<int64_t>(std::sqrt(static_cast<double>(room)) + 0.5);
+  while (y > 0 && y * (y - 1) >= room) --y;
+  while ((y + 1) * y < room) ++y;
+  return y;
+}
+
+// The midpoint loop with a clip test per pixel, walking only the steps
+// whose pixels can land in the picture. At step x the loop's pixels are
+// (cx +- x, cy +- y) and (cx +- y, cy +- x); the first can only show while
+// cx +- x is a column of the picture, the second while cy +- x is a row. So
+// the steps worth walking are four ranges of x, each no longer than the
+// picture's width or height, and the loop jumps between them.
+void circle_clipped(Pixel* pixels, int width, int height, int64_t cx, int64_t cy, int64_t radius,
+                    uint32_t rgb) {
   auto plot = [&](int64_t x, int64_t y) {
-    if (x >= 0 && y >= 0 && x < width_ && y < height_) store(int(x), int(y), rgb);
+    if (x >= 0 && y >= 0 && x < width && y < height) put(pixels[static_cast<size_t>(y) * width + x], rgb);
   };
-  {
-    // 64-bit so that far-off centres and huge radii cannot overflow.
-    std::lock_guard<std::mutex> hold(shape_lock_);
-    int64_t x = 0, y = radius, d = 1 - int64_t{radius};
-    while (x <= y) {
+  struct Steps {
+    int64_t first, last;
+  };
+  Steps ranges[] = {{-cx, width - 1 - cx}, {cx - width + 1, cx}, {-cy, height - 1 - cy}, {cy - height + 1, cy}};
+  std::sort(std::begin(ranges), std::end(ranges), [](Steps a, Steps b) { return a.first < b.first; });
+
+  int64_t x = 0, y = radius, d = 1 - radius;
+  for (const Steps& range : ranges) {
+    const int64_t first = std::max(range.first, x);
+    if (first > range.last) continue;
+    if (first > x) {
+      x = first;
+      y = midpoint_y(x, radius);
+      d = (x + 1) * (x + 1) - (radius * radius - y * (y - 1));
+    }
+    while (x <= range.last && x <= y) {
       plot(cx + x, cy + y); plot(cx - x, cy + y); plot(cx + x, cy - y); plot(cx - x, cy - y);
       plot(cx + y, cy + x); plot(cx - y, cy + x); plot(cx + y, cy - x); plot(cx - y, cy - x);
       if (d < 0) {
@@ -53,6 +104,66 @@ void Canvas::circle(int cx, int cy, int radius, uint32_t rgb) {
       }
       ++x;
     }
+    if (x > y) break;
+  }
+}
+
+// Two relaxed loads per 64-bit store: a copy of single 32-bit values is
+// bound by its stores, one per cycle, and the loads must stay atomic
+// because single pixels are stored without the lock.
+void copy_pixels(const Pixel* from, uint32_t* to, size_t count) {
+  size_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  auto pair = [from](size_t at) { return get(from[at]) | uint64_t{get(from[at + 1])} << 32; };
+  for (; i + 8 <= count; i += 8) {
+    const uint64_t p0 = pair(i), p1 = pair(i + 2), p2 = pair(i + 4), p3 = pair(i + 6);
+    std::memcpy(to + i, &p0, 8);
+    std::memcpy(to + i + 2, &p1, 8);
+    std::memcpy(to + i + 4, &p2, 8);
+    std::memcpy(to + i + 6, &p3, 8);
+  }
+#endif
+  for (; i < count; ++i) to[i] = get(from[i]);
+}
+
+}  // namespace
+
+Canvas::Canvas(int width, int height, void (*on_dirty)())
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      on_dirty_(on_dirty),
+      pixels_(new std::atomic<uint32_t>[static_cast<size_t>(width_) * height_]()) {}
+
+std::unique_lock<std::mutex> Canvas::lock_for_shape() {
+  // std::mutex is not fair: a drawing thread that takes it again at once
+  // could keep a waiting copy out for as long as it draws.
+  while (copies_waiting_.load(std::memory_order_relaxed) != 0) std::this_thread::yield();
+  return std::unique_lock<std::mutex>(shape_lock_);
+}
+
+void Canvas::circle(int cx, int cy, int radius, uint32_t rgb) {
+  if (radius < 0) return;
+  const int width = width_, height = height_;
+  // Nothing to draw when the picture lies wholly outside the circle or
+  // wholly inside it (the outline's pixels lie within a pixel of the true
+  // circle, hence the margin of 2).
+  const double x0 = cx, y0 = cy, w = width - 1, h = height - 1, r = radius;
+  const double near_x = std::max({0.0, -x0, x0 - w}), near_y = std::max({0.0, -y0, y0 - h});
+  const double far_x = std::max(std::abs(x0), std::abs(x0 - w)), far_y = std::max(std::abs(y0), std::abs(y0 - h));
+  if (near_x * near_x + near_y * near_y > (r + 2) * (r + 2)) return;
+  if (r > 2 && far_x * far_x + far_y * far_y < (r - 2) * (r - 2)) return;
+
+  // 64-bit: far-off centres and huge radii must not overflow.
+  const int64_t left = int64_t{cx} - radius, right = int64_t{cx} + radius;
+  const int64_t top = int64_t{cy} - radius, bottom = int64_t{cy} + radius;
+  const bool inside = left >= 0 && top >= 0 && right < width && bottom < height;
+  Pixel* const pixels = pixels_.get();
+  {
+    const auto hold = lock_for_shape();
+    if (inside)
+      circle_inside(pixels, width, cx, cy, radius, rgb);
+    else
+      circle_clipped(pixels, width, height, cx, cy, radius, rgb);
   }
   mark_dirty();
 }
@@ -60,37 +171,42 @@ void Canvas::circle(int cx, int cy, int radius, uint32_t rgb) {
 void Canvas::rectangle(int left, int top, int right, int bottom, uint32_t rgb) {
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
+  const int width = width_, height = height_;
+  Pixel* const pixels = pixels_.get();
   {
-    std::lock_guard<std::mutex> hold(shape_lock_);
-    horizontal(left, right, top, rgb);
-    horizontal(left, right, bottom, rgb);
-    vertical(left, top, bottom, rgb);
-    vertical(right, top, bottom, rgb);
+    const auto hold = lock_for_shape();
+    horizontal(pixels, width, height, left, right, top, rgb);
+    horizontal(pixels, width, height, left, right, bottom, rgb);
+    vertical(pixels, width, height, left, top, bottom, rgb);
+    vertical(pixels, width, height, right, top, bottom, rgb);
   }
   mark_dirty();
 }
 
 void Canvas::clear(uint32_t rgb) {
+  Pixel* const pixels = pixels_.get();
+  const size_t count = static_cast<size_t>(width_) * height_;
   {
-    std::lock_guard<std::mutex> hold(shape_lock_);
-    const size_t count = static_cast<size_t>(width_) * height_;
-    for (size_t i = 0; i < count; ++i) pixels_[i].store(rgb, std::memory_order_relaxed);
+    const auto hold = lock_for_shape();
+    for (size_t i = 0; i < count; ++i) put(pixels[i], rgb);
   }
   mark_dirty();
 }
 
 uint32_t Canvas::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-  return pixels_[static_cast<size_t>(y) * width_ + x].load(std::memory_order_relaxed);
+  return get(pixels_[static_cast<size_t>(y) * width_ + x]);
 }
 
 void Canvas::copy_to(uint32_t* dst) {
-  // Cleared before copying: anything drawn during the copy marks the
-  // picture changed again and so reaches the next copy.
+  // Cleared before copying, so that a call that completes during the copy
+  // marks the picture changed again (a lone pixel may still slip through;
+  // see the class comment).
   dirty_.store(false);
+  copies_waiting_.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard<std::mutex> hold(shape_lock_);
-  const size_t count = static_cast<size_t>(width_) * height_;
-  for (size_t i = 0; i < count; ++i) dst[i] = pixels_[i].load(std::memory_order_relaxed);
+  copies_waiting_.fetch_sub(1, std::memory_order_relaxed);
+  copy_pixels(pixels_.get(), dst, static_cast<size_t>(width_) * height_);
 }
 
 }  // namespace bgi

@@ -2,13 +2,23 @@
 // drawn into by one thread and copied out by another.
 //
 // Pixel format: 0x00RRGGBB in a uint32_t, rows top to bottom, no padding.
-// Every call clips to the picture. A single pixel is one relaxed 32-bit
-// store; calls that touch many pixels hold the lock that copy_to takes, so a
-// copy never sees half of a shape.
+// Every call clips to the picture.
+//
+// A single pixel is one relaxed 32-bit store and takes no lock. Calls that
+// touch many pixels hold the lock that copy_to takes, so a copy never sees
+// half of a shape; a copy that asks for the lock gets it before the next
+// such call starts, so no sketch can starve the copy, however it draws.
+//
+// Relaxed stores give no ordering against the copy: a pixel stored while a
+// copy starts can miss both that copy and the "changed" mark (the copy clears
+// the mark as the store reads it still set). Nothing then wakes the window
+// for it; it reaches the screen only through the window's settle copy, a
+// second copy one refresh after the last.
 #ifndef TVHOST_BGI_CANVAS_H
 #define TVHOST_BGI_CANVAS_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -27,11 +37,13 @@ class Canvas {
   // Inline: the TV bitmap paints area one pixel call at a time.
   void put_pixel(int x, int y, uint32_t rgb) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    store(x, y, rgb);
+    pixels_[static_cast<size_t>(y) * width_ + x].store(rgb, std::memory_order_relaxed);
     mark_dirty();
   }
   // Midpoint (Bresenham) outline, one pixel wide. Radius 0 is the centre
-  // pixel; a negative radius draws nothing.
+  // pixel; a negative radius draws nothing. The cost is bounded by the
+  // picture, not the radius: of a circle that crosses the picture only the
+  // steps whose pixels can land in it are walked.
   void circle(int cx, int cy, int radius, uint32_t rgb);
   // Outline through (left, top), (right, top), (right, bottom), (left, bottom);
   // corners may come in either order.
@@ -46,11 +58,8 @@ class Canvas {
   bool dirty() const { return dirty_.load(std::memory_order_acquire); }
 
  private:
-  void store(int x, int y, uint32_t rgb) {
-    pixels_[static_cast<size_t>(y) * width_ + x].store(rgb, std::memory_order_relaxed);
-  }
-  void horizontal(int x0, int x1, int y, uint32_t rgb);  // clipped span
-  void vertical(int x, int y0, int y1, uint32_t rgb);
+  // The lock for a multi-pixel call, taken only once no copy is waiting.
+  std::unique_lock<std::mutex> lock_for_shape();
   void mark_dirty() {
     if (!dirty_.load(std::memory_order_relaxed) && !dirty_.exchange(true) && on_dirty_) on_dirty_();
   }
@@ -60,6 +69,7 @@ class Canvas {
   void (*const on_dirty_)();
   std::unique_ptr<std::atomic<uint32_t>[]> pixels_;
   std::mutex shape_lock_;
+  std::atomic<int> copies_waiting_{0};
   std::atomic<bool> dirty_{false};
 };
 
