@@ -28,7 +28,9 @@ sed 's/$/\r/' >"$package/HOW-TO-RUN.txt" <<'TEXT'
 tvdemo for Windows (64-bit)
 
 Unpack the zip into a folder of its own and double-click tvdemo.exe.
-SDL2.dll must stay in the same folder as tvdemo.exe.
+SDL2.dll must stay in the same folder as tvdemo.exe. The program is not
+signed, so Windows may warn about an unknown publisher the first time:
+choose "More info", then "Run anyway".
 
 Ten balls bounce around the window. The arrow keys move the chomper:
 Up to the right edge, Down to the left edge, Left to the bottom edge,

@@ -2,13 +2,14 @@
 // asserted: how busy its window thread is and how much memory it holds.
 #include <unistd.h>
 
-#include <dirent.h>
-
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "wine_session.h"
 
@@ -18,25 +19,20 @@ namespace {
 // utime + stime of each thread of pid, in clock ticks.
 std::map<pid_t, long> thread_ticks(pid_t pid) {
   std::map<pid_t, long> ticks;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* dir = opendir(tasks.c_str());
-  if (!dir) return ticks;
-  while (const dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream in(tasks + "/" + entry->d_name + "/stat");
+  std::error_code gone;  // the process may have ended
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", gone)) {
+    std::ifstream in(task.path() / "stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t after_name = stat.rfind(')');
     if (after_name == std::string::npos) continue;
-    std::istringstream fields(stat.substr(after_name + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    // Fields 3..13 come before utime (14) and stime (15).
-    for (int i = 3; i <= 13 && fields >> field; ++i) {
-    }
-    fields >> utime >> stime;
-    ticks[static_cast<pid_t>(std::stol(entry->d_name))] = utime + stime;
+    // After the name come fields 3 (state) onwards; utime and stime are 14 and 15.
+    std::istringstream rest(stat.substr(after_name + 2));
+    const std::vector<std::string> fields{std::istream_iterator<std::string>(rest),
+                                          std::istream_iterator<std::string>()};
+    if (fields.size() < 13) continue;
+    const long utime = std::stol(fields[11]), stime = std::stol(fields[12]);
+    ticks[static_cast<pid_t>(std::stol(task.path().filename().string()))] = utime + stime;
   }
-  closedir(dir);
   return ticks;
 }
 

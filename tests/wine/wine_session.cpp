@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
-#include <sys/stat.h>
 
 #include "wait.h"
 
@@ -44,11 +44,6 @@ std::string find_first(const std::vector<std::string>& names) {
   return "";
 }
 
-bool file_exists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0;
-}
-
 void end_wine_processes() {
   if (shared().wineserver.empty()) return;
   testx::run_command({shared().wineserver, "-k"}, wine_options(""), 30s);
@@ -82,7 +77,7 @@ void WineEnvironment::SetUp() {
     std::cout << "Skipping the Windows tests: " << state.skip_reason << "\n";
     return;
   }
-  ASSERT_TRUE(file_exists(TVDEMO_EXE)) << TVDEMO_EXE << " is missing: build it with make windows";
+  ASSERT_TRUE(std::filesystem::exists(TVDEMO_EXE)) << TVDEMO_EXE << " is missing: build it with make windows";
   end_wine_processes();  // one left by an earlier run that was cut short
   // Without a display: nothing to click away while Wine sets the prefix up.
   const int prefix = testx::run_command({state.wine, "wineboot", "--init"}, wine_options(""), kPrefixLimit);
