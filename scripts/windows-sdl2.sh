@@ -54,12 +54,13 @@ derive_sources() {
 }
 
 cannot_get_source() {
+  local dsc="libsdl2_${version#*:}.dsc"  # file names carry no epoch
   cat >&2 <<MESSAGE
-Could not get the source of Debian's libsdl2 $version through the machine's apt
-sources ($1). Either make deb-src reachable for apt (and install dpkg-dev),
-or download libsdl2_$version.dsc with the tarballs it names from Debian's
-package archive and unpack them here:
-    mkdir -p $root/source && cd $root/source && dpkg-source -x libsdl2_$version.dsc
+Could not get the source of Debian's libsdl2 $version: $1.
+Either make deb-src reachable through the machine's apt sources (and install
+dpkg-dev), or download $dsc with the tarballs it names from
+Debian's package archive and unpack them here:
+    mkdir -p $root/source && cd $root/source && dpkg-source -x $dsc
 then run make windows again.
 MESSAGE
   exit 1
@@ -99,12 +100,20 @@ off=(AUDIO JOYSTICK HAPTIC HIDAPI SENSOR POWER RENDER OPENGL OPENGLES VULKAN DIR
      WASAPI XINPUT TEST STATIC)
 options=()
 for name in "${off[@]}"; do options+=("-DSDL_$name=OFF"); done
+# Quiet unless it fails: then the end of the step's log.
+step() {
+  local what=$1 log=$2
+  shift 2
+  "$@" >"$log" 2>&1 && return
+  tail -n 30 "$log" >&2
+  echo "$what SDL2 failed (log: $log)" >&2
+  exit 1
+}
 rm -rf "$root/build" "$install"
-cmake -S "$src" -B "$root/build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$install" -DSDL_SHARED=ON "${options[@]}" >"$root/configure.log" ||
-  { tail -n 30 "$root/configure.log" >&2; echo "Configuring SDL2 failed (log: $root/configure.log)" >&2; exit 1; }
-cmake --build "$root/build" -j "${JOBS:-$(nproc)}" >"$root/build.log" ||
-  { tail -n 30 "$root/build.log" >&2; echo "Building SDL2 failed (log: $root/build.log)" >&2; exit 1; }
+step Configuring "$root/configure.log" \
+  cmake -S "$src" -B "$root/build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$install" -DSDL_SHARED=ON "${options[@]}"
+step Building "$root/build.log" cmake --build "$root/build" -j "${JOBS:-$(nproc)}"
 cmake --install "$root/build" --strip >/dev/null
 echo "$version" >"$root/version"
 echo "SDL2 $version for Windows: $install/bin/SDL2.dll"

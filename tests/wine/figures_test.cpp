@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <iostream>
 #include <map>
@@ -20,7 +21,8 @@ namespace {
 std::map<pid_t, long> thread_ticks(pid_t pid) {
   std::map<pid_t, long> ticks;
   std::error_code gone;  // the process may have ended
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", gone)) {
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
     std::ifstream in(task.path() / "stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t after_name = stat.rfind(')');
@@ -68,7 +70,8 @@ TEST_F(WineFigures, WindowThreadCpuAndMemory) {
     else window_thread = std::max(window_thread, share);
   }
   const long rss = status_kib(pid(), "VmRSS"), peak = status_kib(pid(), "VmHWM");
-  std::cout << "Wine figure: window thread CPU, game running: " << window_thread << " % of one core over "
+  std::cout << std::fixed << std::setprecision(1)
+            << "Wine figure: window thread CPU, game running: " << window_thread << " % of one core over "
             << seconds << " s (game thread " << game_thread << " %, " << after.size() << " threads)\n"
             << "Wine figure: RSS of the running game: " << rss << " KiB, peak " << peak << " KiB\n";
   RecordProperty("window_thread_cpu_percent", std::to_string(window_thread));

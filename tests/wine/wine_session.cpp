@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iomanip>
 #include <iostream>
 
 #include "wait.h"
@@ -81,7 +82,8 @@ void WineEnvironment::SetUp() {
   end_wine_processes();  // one left by an earlier run that was cut short
   // Without a display: nothing to click away while Wine sets the prefix up.
   const int prefix = testx::run_command({state.wine, "wineboot", "--init"}, wine_options(""), kPrefixLimit);
-  ASSERT_EQ(prefix, 0) << "wineboot could not make the Wine prefix " WINE_PREFIX " (exit code " << prefix << ")";
+  ASSERT_EQ(prefix, 0) << "wineboot could not make the Wine prefix " WINE_PREFIX " (exit code " << prefix
+                       << (prefix == 124 ? ": out of time)" : ")");
   ASSERT_EQ(testx::run_command({state.wineserver, "-w"}, wine_options(""), kPrefixLimit), 0)
       << "Wine's set-up programs did not end";
   state.server = std::make_unique<testx::XServer>(true);
@@ -97,7 +99,8 @@ void WineEnvironment::TearDown() {
   if (state.start_ms.empty()) return;
   std::vector<double> sorted = state.start_ms;
   std::sort(sorted.begin(), sorted.end());
-  std::cout << "Wine figure: start, launch -> first black picture: median "
+  std::cout << std::fixed << std::setprecision(0)
+            << "Wine figure: start, launch -> first black picture: median "
             << sorted[sorted.size() / 2] << " ms (" << sorted.front() << "-" << sorted.back() << ", "
             << sorted.size() << " starts)\n";
 }
