@@ -18,7 +18,7 @@ case "${1:-run}" in
   screenshot) wanted=("${build[@]}" xvfb openbox xdotool x11-utils imagemagick) ;;
   windows) wanted=("${windows[@]}") ;;
   # The Wine test's harness is a Linux program, with the display tests' tools.
-  test-windows) wanted=("${windows[@]}" "${build[@]}" libgtest-dev "${display_tests[@]}") ;;
+  test-windows) wanted=("${windows[@]}" "${build[@]}" libgtest-dev "${display_tests[@]}" unzip) ;;
   # 64-bit Wine only: no i386 architecture to add.
   wine) wanted=(wine64) ;;
   *) echo "usage: $0 run|test|bench|screenshot|windows|test-windows|wine" >&2; exit 2 ;;

@@ -19,9 +19,13 @@ if ! scripts/install-deps.sh wine; then
 fi
 
 JOBS=$jobs scripts/windows-build.sh build-windows
-harness=build-windows/wine-test
+harness=$top/build-windows/wine-test
+# What a user gets: the zip's files alone in a folder of their own.
+unpacked=$harness/unpacked
+rm -rf "$unpacked"
+unzip -q build-windows/tvdemo-windows-x86_64.zip -d "$unpacked"
 cmake -S . -B "$harness" -DBUILD_TESTING=ON -DTVHOST_WINE_TESTS=ON \
-  -DTVHOST_WINDOWS_EXE="$top/build-windows/tvdemo.exe" >/dev/null
+  -DTVHOST_WINDOWS_EXE="$unpacked/tvdemo.exe" >/dev/null
 cmake --build "$harness" --target tvdemo_wine_tests -j "$jobs"
 # Verbose: the test prints the Wine figures.
 ctest --test-dir "$harness" -L wine --output-on-failure --verbose
