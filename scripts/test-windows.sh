@@ -22,7 +22,7 @@ JOBS=$jobs scripts/windows-build.sh build-windows
 harness=$top/build-windows/wine-test
 # What a user gets: the zip's files alone in a folder of their own.
 unpacked=$harness/unpacked
-rm -rf "$unpacked"
+rm -rf "$unpacked" && mkdir -p "$unpacked"
 unzip -q build-windows/tvdemo-windows-x86_64.zip -d "$unpacked"
 cmake -S . -B "$harness" -DBUILD_TESTING=ON -DTVHOST_WINE_TESTS=ON \
   -DTVHOST_WINDOWS_EXE="$unpacked/tvdemo.exe" >/dev/null
