@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CTEST_FLAGS ?= --output-on-failure --timeout 300
 
-.PHONY: run build test test-tsan test-asan bench screenshot clean
+.PHONY: run build test test-tsan test-asan bench screenshot windows test-windows clean
 
 run: build
 	./build/tvdemo
@@ -40,5 +40,15 @@ screenshot:
 	$(MAKE) build
 	scripts/screenshot.sh
 
+# The game for Windows, cross-built: build-windows/tvdemo.exe, SDL2.dll and
+# the zip of both. SDL2 is built once and kept in build-windows/sdl2.
+windows:
+	scripts/install-deps.sh windows
+	JOBS=$(JOBS) scripts/windows-build.sh build-windows
+
+# That build under Wine on a private X server.
+test-windows:
+	JOBS=$(JOBS) scripts/test-windows.sh
+
 clean:
-	rm -rf build build-tsan build-asan build-bench
+	rm -rf build build-tsan build-asan build-bench build-windows

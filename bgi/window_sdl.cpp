@@ -130,9 +130,12 @@ bool Window::open(std::string& error) {
   // Without this SDL falls back to its invisible "offscreen" driver when no
   // display is reachable. A user's own SDL_VIDEODRIVER still wins.
   // Wayland is only tried where a session could have one; otherwise its
-  // client library complains on stderr before giving up.
+  // client library complains on stderr before giving up. Where SDL has
+  // neither (Windows, macOS), its one native driver is the right one.
+#if defined(SDL_VIDEO_DRIVER_X11) || defined(SDL_VIDEO_DRIVER_WAYLAND)
   const bool wayland_possible = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland_possible ? "x11,wayland" : "x11");
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SDL_GetCurrentVideoDriver()) {
     error = std::string("Could not open the window: no X11 or Wayland display could be reached (") +
             SDL_GetError() + "). Set DISPLAY or WAYLAND_DISPLAY, or run it under xvfb-run.";

@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs, when any is missing.
-#   scripts/install-deps.sh run|test|bench|screenshot
+#   scripts/install-deps.sh run|test|bench|screenshot|windows|test-windows|wine
 set -euo pipefail
 
 # libdecor's plugin draws the title bar and close button on Wayland; the SDL
 # packages only recommend it.
 build=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo)
 display_tests=(xvfb xauth xdotool openbox)
+# The -posix compilers: the win32 thread model has no std::mutex. SDL2 for
+# Windows is built from the source package of the installed libsdl2-dev,
+# which dpkg-dev unpacks.
+windows=(g++-mingw-w64-x86-64-posix cmake make libsdl2-dev dpkg-dev zip)
 case "${1:-run}" in
   run) wanted=("${build[@]}") ;;
   test) wanted=("${build[@]}" libgtest-dev "${display_tests[@]}") ;;
   bench) wanted=("${build[@]}" libbenchmark-dev xvfb x11-utils) ;;
   screenshot) wanted=("${build[@]}" xvfb openbox xdotool x11-utils imagemagick) ;;
-  *) echo "usage: $0 run|test|bench|screenshot" >&2; exit 2 ;;
+  windows) wanted=("${windows[@]}") ;;
+  # The Wine test's harness is a Linux program, with the display tests' tools.
+  test-windows) wanted=("${windows[@]}" "${build[@]}" libgtest-dev "${display_tests[@]}" unzip) ;;
+  # 64-bit Wine only: no i386 architecture to add.
+  wine) wanted=(wine64) ;;
+  *) echo "usage: $0 run|test|bench|screenshot|windows|test-windows|wine" >&2; exit 2 ;;
 esac
 
 missing=()
