@@ -10,7 +10,7 @@ install(TARGETS tvhost_bgi_core tvhost_bgi tvhost_host
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 # In a folder of their own: "graphics.h" is too common a name for the
 # include directory itself.
-install(FILES ${PROJECT_SOURCE_DIR}/include/graphics.h ${PROJECT_SOURCE_DIR}/include/TVoutemul.h
+install(FILES ${PROJECT_SOURCE_DIR}/bgi/include/graphics.h ${PROJECT_SOURCE_DIR}/host/TVoutemul.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tvhost)
 
 # The window links Xlib on X11 desktops only.
