@@ -9,8 +9,20 @@ const std::vector<std::string>& foreign_display_variables() {
   return names;
 }
 
+testx::SpawnOptions without_display(const testx::TempDirectory& runtime_dir) {
+  testx::SpawnOptions options;
+  options.unset_env = foreign_display_variables();
+  options.set_env = {"XDG_RUNTIME_DIR=" + runtime_dir.path()};
+  return options;
+}
+
+void TvdemoSession::abandon_display() {
+  static std::vector<Display*> abandoned;
+  abandoned.push_back(x_.release());
+}
+
 TvdemoSession::~TvdemoSession() {
-  if (demo_ && window_ && !demo_->has_exited()) close_and_wait();
+  if (demo_ && window_ && x_ && !demo_->has_exited()) close_and_wait();
   demo_.reset();  // stops it if the close request did not
 }
 
