@@ -390,7 +390,7 @@ std::string no_display_message() {
                                  : "WAYLAND_DISPLAY is not set");
 #endif
 #if defined(SDL_VIDEO_DRIVER_X11) || defined(SDL_VIDEO_DRIVER_WAYLAND)
-  return "Could not open the window: no display could be reached: " + causes + " (" + reason +
+  return "Could not open the window: no display could be reached: " + causes + " (SDL: " + reason +
          "). Run it in a desktop session, or under xvfb-run.";
 #else
   return "Could not open the window: " + reason;
