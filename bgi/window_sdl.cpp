@@ -85,15 +85,6 @@ void report_start(StartState state, std::string error = {}) {
   std::_Exit(status);
 }
 
-// Called where the display connection failed, possibly inside Xlib: only
-// a write and the end.
-[[noreturn]] void display_lost() {
-  static const char message[] = "The display connection was lost.\n";
-  std::fflush(stdout);
-  std::fwrite(message, 1, sizeof message - 1, stderr);
-  end_process(1);
-}
-
 // Which physical key stands for an arrow: the arrow keys themselves, or the
 // keypad's 8, 2, 4, 6 (with NumLock off they are its arrows).
 enum class ArrowSource { none, arrow_keys, keypad };
@@ -150,6 +141,15 @@ class HeldArrows {
 };
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+
+// Called where the display connection failed, possibly inside Xlib: only
+// a write and the end.
+[[noreturn]] void display_lost() {
+  static const char message[] = "The display connection was lost.\n";
+  std::fflush(stdout);
+  std::fwrite(message, 1, sizeof message - 1, stderr);
+  end_process(1);
+}
 
 int (*sdl_x_error_handler)(Display*, XErrorEvent*) = nullptr;
 std::atomic<unsigned long> our_x_window{0};
