@@ -1,0 +1,134 @@
+// The game on Wayland: weston runs on the test's own Xvfb (its X11
+// backend), the game finds it through WAYLAND_DISPLAY alone, and the title
+// bar with its close button comes from libdecor's plugin.
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "tvdemo_fixture.h"
+#include "wait.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kOutputWidth = 1024, kOutputHeight = 768;
+const char kSocket[] = "wayland-tvhost";
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+bool bright(uint32_t rgb) { return (rgb >> 16 & 0xff) > 200 && (rgb >> 8 & 0xff) > 200 && (rgb & 0xff) > 200; }
+
+class OnWayland : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (testx::find_program("weston").empty()) GTEST_SKIP() << "weston not found: install the Debian package weston";
+    testx::SpawnOptions options;
+    options.unset_env = foreign_display_variables();
+    options.set_env = {server_.display_env(), "XDG_RUNTIME_DIR=" + runtime_dir_.path()};
+    options.stderr_path = weston_log_.path();
+    weston_ = std::make_unique<testx::ChildProcess>(
+        std::vector<std::string>{"weston", "--no-config", "--backend=x11-backend.so", std::string("--socket=") + kSocket,
+                                 "--width=" + std::to_string(kOutputWidth),
+                                 "--height=" + std::to_string(kOutputHeight)},
+        options);
+    ASSERT_TRUE(testx::wait_until([&] { return output_window() != 0 || weston_->has_exited(); }, 20s) &&
+                !weston_->has_exited())
+        << "weston did not start; it printed:\n" << weston_log_.contents();
+    ASSERT_TRUE(testx::wait_until([&] { return exists(runtime_dir_.path() + "/" + kSocket); }, 20s))
+        << "weston made no socket; it printed:\n" << weston_log_.contents();
+  }
+
+  void TearDown() override {
+    if (demo_) demo_->stop();
+    if (weston_) weston_->stop();
+  }
+
+  // weston's output: the one viewable window of its size on the Xvfb.
+  Window output_window() {
+    for (Window w : testx::all_windows(x_.get())) {
+      const testx::Size size = testx::window_size(x_.get(), w);
+      if (size.width == kOutputWidth && size.height == kOutputHeight && testx::is_viewable(x_.get(), w)) return w;
+    }
+    return 0;
+  }
+
+  // The game's client area on weston's output, found from the chomper at
+  // rest (its 8 x 7 blocks are all green or blue, nothing else is).
+  std::optional<testx::Point> client_origin(const testx::Picture& output) {
+    int left = output.width, top = output.height;
+    for (int y = 0; y < output.height; ++y)
+      for (int x = 0; x < output.width; ++x)
+        if (output.at(x, y) == kGreen || output.at(x, y) == kBlue) left = std::min(left, x), top = std::min(top, y);
+    if (left == output.width) return std::nullopt;
+    return testx::Point{left - kRest.tv_x * kScale, top - kRest.tv_y * kScale};
+  }
+
+  testx::XServer server_{false};
+  testx::DisplayPtr x_ = testx::open_display(server_.display());
+  testx::TempDirectory runtime_dir_{"tvdemo-runtime"};
+  testx::TempFile weston_log_{"weston-log"};
+  testx::TempFile demo_stderr_{"tvdemo-stderr"};
+  std::unique_ptr<testx::ChildProcess> weston_;
+  std::unique_ptr<testx::ChildProcess> demo_;
+};
+
+TEST_F(OnWayland, TitleBarWithACloseButtonThatEndsTheGame) {
+  testx::SpawnOptions options;
+  options.unset_env = foreign_display_variables();
+  options.set_env = {"XDG_RUNTIME_DIR=" + runtime_dir_.path(), std::string("WAYLAND_DISPLAY=") + kSocket};
+  options.stderr_path = demo_stderr_.path();
+  demo_ = std::make_unique<testx::ChildProcess>(std::vector<std::string>{TVDEMO_PATH}, options);
+
+  const Window output = output_window();
+  testx::Picture picture;
+  std::optional<testx::Point> origin;
+  testx::wait_until(
+      [&] {
+        const auto grabbed = testx::grab(x_.get(), output);
+        if (grabbed) picture = *grabbed, origin = client_origin(picture);
+        return origin.has_value();
+      },
+      15s);
+  ASSERT_TRUE(origin.has_value()) << "no game on weston's output; tvdemo "
+                                  << (demo_->has_exited() ? "ended" : "runs") << ", stderr:\n"
+                                  << demo_stderr_.contents();
+
+  // The title bar: light title text and close button in a band above the
+  // client area (without decorations the wallpaper is there, all mid-grey).
+  ASSERT_GE(origin->y, 24) << "no room above the client area for a title bar";
+  int bright_pixels = 0, rightmost_bright = -1;
+  for (int y = origin->y - 24; y < origin->y; ++y) {
+    for (int x = origin->x; x < origin->x + 600; ++x) {
+      if (!bright(picture.at(x, y))) continue;
+      ++bright_pixels;
+      if (x > rightmost_bright) rightmost_bright = x;
+    }
+  }
+  EXPECT_GT(bright_pixels, 40) << "no title text above the client area";
+  ASSERT_GT(rightmost_bright, origin->x + 600 - 30) << "no close button at the right of the title bar";
+
+  // The close button: the bright pixels near the bar's right end.
+  long sum_x = 0, sum_y = 0, count = 0;
+  for (int y = origin->y - 24; y < origin->y; ++y)
+    for (int x = origin->x + 600 - 30; x < origin->x + 600; ++x)
+      if (bright(picture.at(x, y))) sum_x += x, sum_y += y, ++count;
+  ASSERT_GT(count, 0);
+  const testx::Point output_at = testx::origin_in_root(x_.get(), output);
+  const int click_x = output_at.x + static_cast<int>(sum_x / count);
+  const int click_y = output_at.y + static_cast<int>(sum_y / count);
+  testx::SpawnOptions xdotool;
+  xdotool.set_env = {server_.display_env()};
+  ASSERT_EQ(testx::run_command({"xdotool", "mousemove", std::to_string(click_x), std::to_string(click_y), "sleep",
+                                "0.2", "click", "1"},
+                               xdotool),
+            0);
+  const auto status = demo_->wait_for_exit(10s);
+  ASSERT_TRUE(status.has_value()) << "the close button did not end the game";
+  EXPECT_TRUE(testx::exited_with(*status, 0)) << testx::describe_wait_status(*status);
+}
+
+}  // namespace
+}  // namespace e2e
