@@ -172,11 +172,14 @@ bool x11_info(SDL_Window* window, SDL_SysWMinfo& info) {
   return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
 }
 
-void watch_x_connection(SDL_Window* window) {
+// Xlib's own handler would print its message and exit() on this thread,
+// under the drawing thread. Process-wide, so set before SDL connects.
+void catch_lost_x_connection() { XSetIOErrorHandler(on_x_io_error); }
+
+void watch_x_window(SDL_Window* window) {
   SDL_SysWMinfo info;
   if (!x11_info(window, info)) return;
   our_x_window.store(info.info.x11.window, std::memory_order_relaxed);
-  XSetIOErrorHandler(on_x_io_error);
   sdl_x_error_handler = XSetErrorHandler(on_x_error);
 }
 
@@ -191,15 +194,9 @@ bool eight_bit_channels(const Visual* visual) {
 // SDL's window surface only knows pixels of 15, 16, 24 (in 32 bits) and 32
 // bits, so a 30-bit screen or a colour-mapped 8-bit one gets a visual it
 // does know, and when the server offers none, a TrueColor one that the
-// window presents to through a conversion of its own.
-
-// 0: the default visual will do.
+// window presents to through a conversion of its own. 0: none to show.
 VisualID choose_visual(Display* display) {
   Screen* screen = DefaultScreenOfDisplay(display);
-  const int default_depth = DefaultDepthOfScreen(screen);
-  if (direct_colour(DefaultVisualOfScreen(screen)) &&
-      (default_depth == 15 || default_depth == 16 || default_depth == 24 || default_depth == 32))
-    return 0;
   const Visual* for_sdl = nullptr;  // 8-bit channels in 32-bit pixels, depth 24 before 32
   int for_sdl_depth = 0;
   const Visual* for_us = nullptr;   // any other TrueColor visual, the deepest
@@ -222,8 +219,13 @@ VisualID choose_visual(Display* display) {
 }
 
 // Picks the visual before SDL makes the window: SDL reads the choice from
-// its hint. The connection is our own, and closed again.
+// its hint. SDL's desktop format says whether the default visual will do;
+// only when it will not, a connection of our own looks at the others.
 void prefer_a_visual_sdl_can_show() {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.format != SDL_PIXELFORMAT_UNKNOWN &&
+      !SDL_ISPIXELFORMAT_INDEXED(mode.format))
+    return;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return;
   const VisualID choice = choose_visual(display);
@@ -345,7 +347,8 @@ std::string x11_cause() {
 
 #else
 
-void watch_x_connection(SDL_Window*) {}
+void catch_lost_x_connection() {}
+void watch_x_window(SDL_Window*) {}
 void prefer_a_visual_sdl_can_show() {}
 
 // Only X11 has visuals that SDL's window surface cannot take.
@@ -462,6 +465,7 @@ bool Window::start_video(std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland_possible ? "x11,wayland" : "x11");
 #endif
 #endif
+  catch_lost_x_connection();
   if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SDL_GetCurrentVideoDriver()) {
     error = no_display_message();
     return false;
@@ -495,7 +499,7 @@ bool Window::open(std::string& error) {
     error = "Could not open the window: " + sdl_reason();
     return false;
   }
-  watch_x_connection(window_);
+  watch_x_window(window_);
   if (!SDL_GetWindowSurface(window_)) {
     const std::string surface_error = sdl_reason();
     std::string ximage_error;
