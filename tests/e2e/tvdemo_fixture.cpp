@@ -12,13 +12,17 @@ const std::vector<std::string>& foreign_display_variables() {
 testx::SpawnOptions without_display(const testx::TempDirectory& runtime_dir) {
   testx::SpawnOptions options;
   options.unset_env = foreign_display_variables();
-  options.set_env = {"XDG_RUNTIME_DIR=" + runtime_dir.path()};
+  // Nor the user's session bus: SDL connects to it, and without an address
+  // libdbus tries to start one through the X display (and, failing, leaks).
+  options.set_env = {"XDG_RUNTIME_DIR=" + runtime_dir.path(),
+                     "DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime_dir.path() + "/no-bus"};
   return options;
 }
 
 void TvdemoSession::abandon_display() {
-  static std::vector<Display*> abandoned;
-  abandoned.push_back(x_.release());
+  // Never destroyed, so the connection stays reachable for LeakSanitizer.
+  static auto* abandoned = new std::vector<Display*>;
+  abandoned->push_back(x_.release());
 }
 
 TvdemoSession::~TvdemoSession() {
