@@ -289,17 +289,12 @@ class XImagePresenter {
   }
 
   void show(const uint32_t* rgb) {
-    uint32_t last_rgb = 0;
-    unsigned long last_pixel = to_pixel(0);
-    for (int y = 0; y < image_->height; ++y) {
-      for (int x = 0; x < image_->width; ++x) {
-        const uint32_t colour = rgb[static_cast<size_t>(y) * image_->width + x];
-        if (colour != last_rgb) {  // the picture is mostly runs of one colour
-          last_rgb = colour;
-          last_pixel = to_pixel(colour);
-        }
-        image_->f.put_pixel(image_, x, y, last_pixel);
-      }
+    const bool native_order = image_->byte_order == (host_is_lsb_first() ? LSBFirst : MSBFirst);
+    switch (native_order ? image_->bits_per_pixel : 0) {
+      case 8: convert<uint8_t>(rgb); break;
+      case 16: convert<uint16_t>(rgb); break;
+      case 32: convert<uint32_t>(rgb); break;
+      default: convert_pixel_by_pixel(rgb); break;
     }
     XPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(image_->width),
               static_cast<unsigned>(image_->height));
@@ -309,8 +304,36 @@ class XImagePresenter {
   bool active() const { return image_ != nullptr; }
 
  private:
+  static bool host_is_lsb_first() {
+    const uint16_t probe = 1;
+    unsigned char first;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+  }
+
   unsigned long to_pixel(uint32_t rgb) const {
     return red_.place(rgb >> 16 & 0xff) | green_.place(rgb >> 8 & 0xff) | blue_.place(rgb & 0xff);
+  }
+
+  // The picture is mostly runs of one colour: each run converts once.
+  template <class Pixel>
+  void convert(const uint32_t* rgb) {
+    uint32_t last_rgb = 0;
+    Pixel last_pixel = static_cast<Pixel>(to_pixel(0));
+    for (int y = 0; y < image_->height; ++y) {
+      auto* row = reinterpret_cast<Pixel*>(image_->data + static_cast<size_t>(y) * image_->bytes_per_line);
+      const uint32_t* from = rgb + static_cast<size_t>(y) * image_->width;
+      for (int x = 0; x < image_->width; ++x) {
+        if (from[x] != last_rgb) last_rgb = from[x], last_pixel = static_cast<Pixel>(to_pixel(from[x]));
+        row[x] = last_pixel;
+      }
+    }
+  }
+
+  void convert_pixel_by_pixel(const uint32_t* rgb) {
+    for (int y = 0; y < image_->height; ++y)
+      for (int x = 0; x < image_->width; ++x)
+        image_->f.put_pixel(image_, x, y, to_pixel(rgb[static_cast<size_t>(y) * image_->width + x]));
   }
 
   Display* display_ = nullptr;
