@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "tvdemo_fixture.h"
 #include "wait.h"
@@ -35,8 +36,16 @@ class OnWayland : public testing::Test {
     options.unset_env = foreign_display_variables();
     options.set_env = {server_.display_env(), "XDG_RUNTIME_DIR=" + runtime_dir_.path()};
     options.stderr_path = weston_log_.path();
+    // No animations: a window zooming in or the screen fading would move
+    // what the test looks at and clicks.
+    {
+      std::ofstream config(weston_config_.path());
+      config << "[core]\nidle-time=0\n[shell]\nanimation=none\nstartup-animation=none\n"
+                "close-animation=none\nfocus-animation=none\n";
+    }
     weston_ = std::make_unique<testx::ChildProcess>(
-        std::vector<std::string>{"weston", "--no-config", "--backend=x11-backend.so", std::string("--socket=") + kSocket,
+        std::vector<std::string>{"weston", "--config=" + weston_config_.path(), "--backend=x11-backend.so",
+                                 std::string("--socket=") + kSocket,
                                  "--width=" + std::to_string(kOutputWidth),
                                  "--height=" + std::to_string(kOutputHeight)},
         options);
@@ -76,6 +85,7 @@ class OnWayland : public testing::Test {
   testx::DisplayPtr x_ = testx::open_display(server_.display());
   testx::TempDirectory runtime_dir_{"tvdemo-runtime"};
   testx::TempFile weston_log_{"weston-log"};
+  testx::TempFile weston_config_{"weston-ini"};
   testx::TempFile demo_stderr_{"tvdemo-stderr"};
   std::unique_ptr<testx::ChildProcess> weston_;
   std::unique_ptr<testx::ChildProcess> demo_;
@@ -90,14 +100,16 @@ TEST_F(OnWayland, TitleBarWithACloseButtonThatEndsTheGame) {
 
   const Window output = output_window();
   testx::Picture picture;
-  std::optional<testx::Point> origin;
+  // Found where it stays: the shell may still be placing the window.
+  std::optional<testx::Point> origin, previous;
   testx::wait_until(
       [&] {
+        previous = origin;
         const auto grabbed = testx::grab(x_.get(), output);
         if (grabbed) picture = *grabbed, origin = client_origin(picture);
-        return origin.has_value();
+        return origin && previous && origin->x == previous->x && origin->y == previous->y;
       },
-      15s);
+      15s, 200ms);
   ASSERT_TRUE(origin.has_value()) << "no game on weston's output; tvdemo "
                                   << (demo_->has_exited() ? "ended" : "runs") << ", stderr:\n"
                                   << demo_stderr_.contents();
@@ -127,11 +139,23 @@ TEST_F(OnWayland, TitleBarWithACloseButtonThatEndsTheGame) {
   const int click_y = output_at.y + static_cast<int>(sum_y / count);
   testx::SpawnOptions xdotool;
   xdotool.set_env = {server_.display_env()};
-  ASSERT_EQ(testx::run_command({"xdotool", "mousemove", std::to_string(click_x), std::to_string(click_y), "sleep",
-                                "0.2", "click", "1"},
-                               xdotool),
-            0);
-  const auto status = demo_->wait_for_exit(10s);
+  // A pointer that was already inside weston's X11 window when it appeared
+  // was seen to stay at weston's own start place (its panel's launcher got
+  // the clicks) until it left the window and came back. So the pointer
+  // comes in from outside, and clicks again if a click was lost.
+  std::optional<int> status;
+  testx::wait_until(
+      [&] {
+        const std::string x = std::to_string(click_x), y = std::to_string(click_y);
+        const std::string outside_x = std::to_string(output_at.x + kOutputWidth + 10);
+        const std::string outside_y = std::to_string(output_at.y + kOutputHeight + 10);
+        testx::run_command({"xdotool", "mousemove", outside_x, outside_y, "sleep", "0.1", "mousemove", x, y, "sleep",
+                            "0.1", "click", "1"},
+                           xdotool);
+        status = demo_->wait_for_exit(1s);
+        return status.has_value();
+      },
+      15s, 0ms);
   ASSERT_TRUE(status.has_value()) << "the close button did not end the game";
   EXPECT_TRUE(testx::exited_with(*status, 0)) << testx::describe_wait_status(*status);
 }
