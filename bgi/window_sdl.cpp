@@ -85,6 +85,15 @@ void report_start(StartState state, std::string error = {}) {
   std::_Exit(status);
 }
 
+// Called where the display connection failed, possibly inside Xlib: only
+// a write and the end.
+[[noreturn]] void display_lost() {
+  static const char message[] = "The display connection was lost.\n";
+  std::fflush(stdout);
+  std::fwrite(message, 1, sizeof message - 1, stderr);
+  end_process(1);
+}
+
 // Which physical key stands for an arrow: the arrow keys themselves, or the
 // keypad's 8, 2, 4, 6 (with NumLock off they are its arrows).
 enum class ArrowSource { none, arrow_keys, keypad };
@@ -141,15 +150,6 @@ class HeldArrows {
 };
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-
-// Called where the display connection failed, possibly inside Xlib: only
-// a write and the end.
-[[noreturn]] void display_lost() {
-  static const char message[] = "The display connection was lost.\n";
-  std::fflush(stdout);
-  std::fwrite(message, 1, sizeof message - 1, stderr);
-  end_process(1);
-}
 
 int (*sdl_x_error_handler)(Display*, XErrorEvent*) = nullptr;
 std::atomic<unsigned long> our_x_window{0};
@@ -442,6 +442,7 @@ class Window {
   SDL_Surface* staging_surface_ = nullptr;
   XImagePresenter ximage_;
   HeldArrows arrows_;
+  bool quit_means_lost_ = false;  // SDL's Wayland driver says a lost compositor this way
   Clock::duration refresh_{std::chrono::microseconds(16667)};
   Clock::time_point last_present_{};
   bool present_wanted_ = false;   // the picture changed: present when the refresh allows
@@ -474,6 +475,8 @@ void offer_no_maximise(SDL_Window* window) {
 // SDL_Init with the drivers that show a window, in our order of preference.
 bool Window::start_video(std::string& error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Close requests are ours to answer (closeflag), not a quit.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
 #ifdef SIGPIPE
   // A connection the server dropped must end in our message, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
@@ -512,6 +515,7 @@ bool Window::start_video(std::string& error) {
 
 bool Window::open(std::string& error) {
   if (!start_video(error)) return false;
+  quit_means_lost_ = std::string(SDL_GetCurrentVideoDriver()) == "wayland";
   wake_event.store(SDL_RegisterEvents(1), std::memory_order_relaxed);
 
   // Hidden until its surface exists: making the surface after showing can
@@ -578,6 +582,8 @@ void Window::present() {
 void Window::handle(const SDL_Event& event) {
   if (event.type == wake_event.load(std::memory_order_relaxed)) {
     present_wanted_ = true;
+  } else if (event.type == SDL_QUIT) {
+    if (quit_means_lost_) display_lost();
   } else if (event.type == SDL_KEYDOWN) {
     arrows_.press(event.key.keysym);
   } else if (event.type == SDL_KEYUP) {

@@ -1,6 +1,7 @@
 // The game on Wayland: weston runs on the test's own Xvfb (its X11
 // backend), the game finds it through WAYLAND_DISPLAY alone, and the title
 // bar with its close button comes from libdecor's plugin.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -81,6 +82,33 @@ class OnWayland : public testing::Test {
     return testx::Point{left - kRest.tv_x * kScale, top - kRest.tv_y * kScale};
   }
 
+  // Starts the game with only the Wayland display to find.
+  void start_game() {
+    testx::SpawnOptions options;
+    options.unset_env = foreign_display_variables();
+    options.set_env = {"XDG_RUNTIME_DIR=" + runtime_dir_.path(), std::string("WAYLAND_DISPLAY=") + kSocket};
+    options.stderr_path = demo_stderr_.path();
+    demo_ = std::make_unique<testx::ChildProcess>(std::vector<std::string>{TVDEMO_PATH}, options);
+  }
+
+  // Waits for the game on weston's output, found where it stays: the shell
+  // may still be placing the window.
+  void wait_for_game(testx::Picture& picture, std::optional<testx::Point>& origin) {
+    const Window output = output_window();
+    std::optional<testx::Point> previous;
+    testx::wait_until(
+        [&] {
+          previous = origin;
+          const auto grabbed = testx::grab(x_.get(), output);
+          if (grabbed) picture = *grabbed, origin = client_origin(picture);
+          return origin && previous && origin->x == previous->x && origin->y == previous->y;
+        },
+        15s, 200ms);
+    ASSERT_TRUE(origin.has_value()) << "no game on weston's output; tvdemo "
+                                    << (demo_->has_exited() ? "ended" : "runs") << ", stderr:\n"
+                                    << demo_stderr_.contents();
+  }
+
   testx::XServer server_{false};
   testx::DisplayPtr x_ = testx::open_display(server_.display());
   testx::TempDirectory runtime_dir_{"tvdemo-runtime"};
@@ -92,27 +120,11 @@ class OnWayland : public testing::Test {
 };
 
 TEST_F(OnWayland, TitleBarWithACloseButtonThatEndsTheGame) {
-  testx::SpawnOptions options;
-  options.unset_env = foreign_display_variables();
-  options.set_env = {"XDG_RUNTIME_DIR=" + runtime_dir_.path(), std::string("WAYLAND_DISPLAY=") + kSocket};
-  options.stderr_path = demo_stderr_.path();
-  demo_ = std::make_unique<testx::ChildProcess>(std::vector<std::string>{TVDEMO_PATH}, options);
-
+  ASSERT_NO_FATAL_FAILURE(start_game());
   const Window output = output_window();
   testx::Picture picture;
-  // Found where it stays: the shell may still be placing the window.
-  std::optional<testx::Point> origin, previous;
-  testx::wait_until(
-      [&] {
-        previous = origin;
-        const auto grabbed = testx::grab(x_.get(), output);
-        if (grabbed) picture = *grabbed, origin = client_origin(picture);
-        return origin && previous && origin->x == previous->x && origin->y == previous->y;
-      },
-      15s, 200ms);
-  ASSERT_TRUE(origin.has_value()) << "no game on weston's output; tvdemo "
-                                  << (demo_->has_exited() ? "ended" : "runs") << ", stderr:\n"
-                                  << demo_stderr_.contents();
+  std::optional<testx::Point> origin;
+  ASSERT_NO_FATAL_FAILURE(wait_for_game(picture, origin));
 
   // The title bar: light title text and close button in a band above the
   // client area (without decorations the wallpaper is there, all mid-grey).
@@ -158,6 +170,18 @@ TEST_F(OnWayland, TitleBarWithACloseButtonThatEndsTheGame) {
       15s, 0ms);
   ASSERT_TRUE(status.has_value()) << "the close button did not end the game";
   EXPECT_TRUE(testx::exited_with(*status, 0)) << testx::describe_wait_status(*status);
+}
+
+TEST_F(OnWayland, LosingTheCompositorEndsWithItsMessageAndStatusOne) {
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  testx::Picture picture;
+  std::optional<testx::Point> origin;
+  ASSERT_NO_FATAL_FAILURE(wait_for_game(picture, origin));
+  kill(weston_->pid(), SIGKILL);
+  const auto status = demo_->wait_for_exit(10s);
+  ASSERT_TRUE(status.has_value()) << "tvdemo still runs without its compositor";
+  EXPECT_TRUE(testx::exited_with(*status, 1)) << testx::describe_wait_status(*status);
+  EXPECT_EQ(demo_stderr_.contents(), "The display connection was lost.\n");
 }
 
 }  // namespace
