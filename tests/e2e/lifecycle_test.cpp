@@ -53,8 +53,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 TEST(WithoutDisplay, ReportsTheFailureAndEndsWithStatusOne) {
   testx::TempFile errors("tvdemo-stderr");
-  testx::SpawnOptions options;
-  options.unset_env = foreign_display_variables();
+  testx::TempDirectory runtime_dir("tvdemo-runtime");
+  testx::SpawnOptions options = without_display(runtime_dir);
   options.stderr_path = errors.path();
   testx::ChildProcess demo({TVDEMO_PATH}, options);
   const auto status = demo.wait_for_exit(20s);

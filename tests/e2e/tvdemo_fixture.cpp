@@ -9,8 +9,24 @@ const std::vector<std::string>& foreign_display_variables() {
   return names;
 }
 
+testx::SpawnOptions without_display(const testx::TempDirectory& runtime_dir) {
+  testx::SpawnOptions options;
+  options.unset_env = foreign_display_variables();
+  // Nor the user's session bus: SDL connects to it, and without an address
+  // libdbus tries to start one through the X display (and, failing, leaks).
+  options.set_env = {"XDG_RUNTIME_DIR=" + runtime_dir.path(),
+                     "DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime_dir.path() + "/no-bus"};
+  return options;
+}
+
+void TvdemoSession::abandon_display() {
+  // Never destroyed, so the connection stays reachable for LeakSanitizer.
+  static auto* abandoned = new std::vector<Display*>;
+  abandoned->push_back(x_.release());
+}
+
 TvdemoSession::~TvdemoSession() {
-  if (demo_ && window_ && !demo_->has_exited()) close_and_wait();
+  if (demo_ && window_ && x_ && !demo_->has_exited()) close_and_wait();
   demo_.reset();  // stops it if the close request did not
 }
 

@@ -22,8 +22,13 @@ using namespace std::chrono_literals;
 // Variables that would send SDL elsewhere than the display under test.
 const std::vector<std::string>& foreign_display_variables();
 
+// The environment of a tvdemo that must reach no display at all: none named,
+// and a runtime directory of its own, so that no session socket is found.
+testx::SpawnOptions without_display(const testx::TempDirectory& runtime_dir);
+
 class TvdemoSession : public testing::Test {
  protected:
+  explicit TvdemoSession(int depth = 24) : server_(true, depth) {}
   ~TvdemoSession() override;
 
   // Starts tvdemo and waits until its window is managed and shown; fails
@@ -46,7 +51,11 @@ class TvdemoSession : public testing::Test {
   // Runs xdotool with the given commands (keydown Up keyup Up ...).
   void xdotool(const std::vector<std::string>& commands);
 
-  testx::XServer server_{true};
+  // For a test that takes the server away: the connection is kept where
+  // nothing uses it again (closing it would need the dead server).
+  void abandon_display();
+
+  testx::XServer server_;
   testx::DisplayPtr x_ = testx::open_display(server_.display());
   std::unique_ptr<testx::TempFile> demo_stderr_;
   std::unique_ptr<testx::ChildProcess> demo_;

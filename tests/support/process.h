@@ -72,6 +72,20 @@ class TempFile {
   std::string path_;
 };
 
+// A unique empty directory in the temp directory, removed (with whatever a
+// program left in it) on destruction.
+class TempDirectory {
+ public:
+  explicit TempDirectory(const std::string& stem);
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 }  // namespace testx
 
 #endif

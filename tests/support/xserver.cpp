@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -70,7 +71,7 @@ bool manages_new_windows(Display* x, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-XServer::XServer(bool with_window_manager) {
+XServer::XServer(bool with_window_manager, int depth) : depth_(depth) {
   require_program("Xvfb", "xvfb");
   if (with_window_manager) require_program("openbox", "openbox");
   start_server();
@@ -94,7 +95,8 @@ void XServer::start_server() {
     // window that was hidden comes back with no pixels, so only its
     // program's repaint can fill it, as on many desktops.
     server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
+        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                 "1280x1024x" + std::to_string(depth_),
                                  "-nolisten", "tcp", "-noreset", "-bs"},
         options);
   } catch (...) {
@@ -113,6 +115,12 @@ void XServer::start_server() {
   const bool answers = wait_until([this] { return open_display_or_null(display_) != nullptr; },
                                   kStartTimeout, std::chrono::milliseconds(50));
   if (!answers) throw std::runtime_error("Xvfb on " + display_ + " does not accept connections");
+}
+
+void XServer::kill_server() {
+  if (!server_) return;
+  kill(server_->pid(), SIGKILL);
+  server_->wait_for_exit(std::chrono::seconds(10));
 }
 
 void XServer::start_window_manager() {

@@ -17,7 +17,8 @@ class XServer {
   // Returns once the server answers (and the window manager has taken the
   // screen). Throws std::runtime_error, saying what is missing or what the
   // server printed, when that does not happen.
-  explicit XServer(bool with_window_manager);
+  // depth: of the screen's default visual (8, 16, 24, 30, ...).
+  explicit XServer(bool with_window_manager, int depth = 24);
   ~XServer();  // ends the window manager, then the server, and reaps both
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -25,10 +26,15 @@ class XServer {
   const std::string& display() const { return display_; }  // ":N"
   std::string display_env() const { return "DISPLAY=" + display_; }
 
+  // Ends the server at once with SIGKILL, as a crash would, and reaps it;
+  // the window manager goes with its connection.
+  void kill_server();
+
  private:
   void start_server();
   void start_window_manager();
 
+  int depth_;
   std::string display_;
   TempFile server_log_{"xvfb-log"};
   TempFile window_manager_log_{"openbox-log"};

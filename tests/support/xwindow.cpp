@@ -69,14 +69,23 @@ void send_to_root(Display* x, Window w, const char* message, long l0, long l1, l
   XFlush(x);
 }
 
-int shift_of(unsigned long mask) {
+// One channel of a pixel, read back as 8 bits: a 5-bit 31 is 255.
+struct Channel {
+  unsigned long mask;
   int shift = 0;
-  while (mask && !(mask & 1)) {
-    mask >>= 1;
-    ++shift;
+  unsigned long top = 0;
+  explicit Channel(unsigned long m) : mask(m) {
+    while (m && !(m & 1)) {
+      m >>= 1;
+      ++shift;
+    }
+    top = m;
   }
-  return shift;
-}
+  uint32_t eight_bits(unsigned long pixel) const {
+    if (top == 0) return 0;
+    return static_cast<uint32_t>((((pixel & mask) >> shift) * 255 + top / 2) / top);
+  }
+};
 
 void collect_below(Display* x, Window parent, std::vector<Window>& out) {
   Window root = 0, up = 0;
@@ -208,15 +217,12 @@ std::optional<Picture> grab(Display* x, Window w) {
   picture.width = image->width;
   picture.height = image->height;
   picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height);
-  const int red = shift_of(image->red_mask), green = shift_of(image->green_mask),
-            blue = shift_of(image->blue_mask);
+  const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
   for (int py = 0; py < picture.height; ++py) {
     for (int px = 0; px < picture.width; ++px) {
       const unsigned long pixel = XGetPixel(image, px, py);
-      const uint32_t r = (pixel & image->red_mask) >> red;
-      const uint32_t g = (pixel & image->green_mask) >> green;
-      const uint32_t b = (pixel & image->blue_mask) >> blue;
-      picture.rgb[static_cast<size_t>(py) * picture.width + px] = r << 16 | g << 8 | b;
+      picture.rgb[static_cast<size_t>(py) * picture.width + px] =
+          red.eight_bits(pixel) << 16 | green.eight_bits(pixel) << 8 | blue.eight_bits(pixel);
     }
   }
   XDestroyImage(image);
@@ -233,6 +239,19 @@ void send_close_request(Display* x, Window w) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(x, w, False, NoEventMask, &event);
   XFlush(x);
+}
+
+void kill_client(Display* x, Window w) {
+  XKillClient(x, w);
+  XSync(x, False);
+}
+
+bool num_lock_on(Display* x) {
+  Window root = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned int mask = 0;
+  XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rx, &ry, &wx, &wy, &mask);
+  return mask & Mod2Mask;
 }
 
 void iconify(Display* x, Window w) {

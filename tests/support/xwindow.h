@@ -64,7 +64,8 @@ struct SizeLimits {
 };
 std::optional<SizeLimits> size_limits(Display* x, Window w);  // empty: no hints
 
-// A client area's pixels as 0x00RRGGBB, rows top to bottom.
+// A client area's pixels as 0x00RRGGBB, rows top to bottom, each channel
+// scaled to 8 bits whatever the window's visual holds.
 struct Picture {
   int width = 0;
   int height = 0;
@@ -85,6 +86,10 @@ void activate(Display* x, Window w);
 // EWMH _NET_WM_STATE request to add both maximised states.
 void request_maximise(Display* x, Window w);
 Window input_focus(Display* x);
+// XKillClient: the server closes the connection of the client owning w.
+void kill_client(Display* x, Window w);
+// Whether NumLock is on (the server's Mod2 lock, where Num_Lock sits).
+bool num_lock_on(Display* x);
 
 // An unmanaged window of one colour laid over the given root area, mapped
 // and painted by the time this returns; destroy_window takes it away again.

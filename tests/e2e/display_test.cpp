@@ -1,0 +1,193 @@
+// The displays a player may have and the ways they fail: X screens of any
+// depth, a display lost mid-game, no display at all, and video drivers that
+// show no window.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "tvdemo_fixture.h"
+#include "wait.h"
+
+namespace e2e {
+namespace {
+
+// A screen of few bits per channel shows each colour at its nearest level;
+// snapped back to the game's colours (within half the coarsest step, of a
+// 2-bit channel), the picture can be checked as on a 24-bit screen.
+testx::Picture snapped_to_game_colours(testx::Picture picture) {
+  for (uint32_t& pixel : picture.rgb) {
+    for (const uint32_t colour : {kBlack, kWhite, kGreen, kBlue}) {
+      bool near = true;
+      for (int shift : {16, 8, 0})
+        near = near && std::abs(int(pixel >> shift & 0xff) - int(colour >> shift & 0xff)) <= 43;
+      if (near) {
+        pixel = colour;
+        break;
+      }
+    }
+  }
+  return picture;
+}
+
+class AnyDepth : public TvdemoSession, public testing::WithParamInterface<int> {
+ protected:
+  AnyDepth() : TvdemoSession(GetParam()) {}
+};
+
+TEST_P(AnyDepth, OpensTheWindowAndDraws) {
+  ASSERT_NO_FATAL_FAILURE(launch());
+  const testx::Size size = testx::window_size(x(), window());
+  EXPECT_EQ(size.width, 600);
+  EXPECT_EQ(size.height, 480);
+  testx::Picture picture;
+  const bool drawn = testx::wait_until(
+      [&] {
+        const auto grabbed = testx::grab(x(), window());
+        if (!grabbed) return false;
+        picture = snapped_to_game_colours(*grabbed);
+        return shows_chomper(picture, kRest) && count_colour(picture, kWhite) > 0;
+      },
+      5s);
+  EXPECT_TRUE(drawn) << "no chomper at rest and ball outlines:" << blocks_as_text(picture, kRest)
+                     << "\nstderr:\n" << demo_stderr_->contents();
+  EXPECT_EQ(count_foreign(picture), 0);
+  const int status = close_and_wait();
+  EXPECT_TRUE(testx::exited_with(status, 0)) << testx::describe_wait_status(status);
+  EXPECT_EQ(demo_stderr_->contents(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, AnyDepth, testing::Values(30, 24, 16, 8),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "Depth" + std::to_string(info.param);
+                         });
+
+// Ways the display goes away under a running game.
+class LostDisplay;
+struct LossCase {
+  const char* name;
+  void (*take_away)(LostDisplay& test);
+};
+
+void PrintTo(const LossCase& loss, std::ostream* out) { *out << loss.name; }
+
+class LostDisplay : public TvdemoSession, public testing::WithParamInterface<LossCase> {
+ public:
+  void kill_server() {
+    abandon_display();
+    server_.kill_server();
+  }
+  void kill_connection() { testx::kill_client(x(), window()); }
+  void destroy_window() { testx::destroy_window(x(), window()); }
+};
+
+const LossCase kLosses[] = {
+    {"ServerKilled", [](LostDisplay& test) { test.kill_server(); }},
+    {"ConnectionKilledByAnotherClient", [](LostDisplay& test) { test.kill_connection(); }},
+    {"WindowDestroyedByAnotherClient", [](LostDisplay& test) { test.destroy_window(); }},
+};
+
+TEST_P(LostDisplay, EndsWithItsMessageAndStatusOne) {
+  ASSERT_NO_FATAL_FAILURE(launch());
+  testx::Picture picture;
+  ASSERT_TRUE(eventually_shows(kRest, 5s, &picture)) << "the game does not run";
+  GetParam().take_away(*this);
+  const auto status = demo_->wait_for_exit(10s);
+  ASSERT_TRUE(status.has_value()) << "tvdemo still runs without its display";
+  EXPECT_TRUE(testx::exited_with(*status, 1)) << testx::describe_wait_status(*status);
+  EXPECT_EQ(demo_stderr_->contents(), "The display connection was lost.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LostDisplay, testing::ValuesIn(kLosses),
+                         [](const testing::TestParamInfo<LossCase>& info) { return info.param.name; });
+
+// A display number with no server: none has its socket.
+std::string unused_display() {
+  for (int number = 5000;; ++number) {
+    struct stat info;
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+    if (stat(socket.c_str(), &info) != 0 && stat(lock.c_str(), &info) != 0) return ":" + std::to_string(number);
+  }
+}
+
+struct NoWindowCase {
+  const char* name;
+  std::vector<std::string> environment;  // besides no display and an empty runtime directory
+  bool with_x_server;                    // DISPLAY names a running server
+  // The first line starts with this and ends with tail; the second line is
+  // the drawing call's complaint, and nothing else is printed.
+  std::string start;
+  std::string tail;
+};
+
+void PrintTo(const NoWindowCase& c, std::ostream* out) { *out << c.name; }
+
+class NoWindow : public testing::TestWithParam<NoWindowCase> {};
+
+const char kDrawingLine[] = "Drawing operation was attempted when there was no current window.";
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_P(NoWindow, PrintsOnlyTheCauseAndEndsWithStatusOne) {
+  const NoWindowCase& c = GetParam();
+  std::unique_ptr<testx::XServer> server;
+  testx::TempDirectory runtime_dir("tvdemo-runtime");
+  testx::SpawnOptions options = without_display(runtime_dir);
+  std::string start = c.start;
+  if (c.with_x_server) {
+    server = std::make_unique<testx::XServer>(false);
+    options.set_env.push_back(server->display_env());
+  } else if (start.find("{display}") != std::string::npos) {
+    const std::string display = unused_display();
+    options.set_env.push_back("DISPLAY=" + display);
+    start.replace(start.find("{display}"), 9, display);
+  }
+  options.set_env.insert(options.set_env.end(), c.environment.begin(), c.environment.end());
+  testx::TempFile errors("tvdemo-stderr");
+  options.stderr_path = errors.path();
+
+  testx::ChildProcess demo({TVDEMO_PATH}, options);
+  const auto status = demo.wait_for_exit(20s);
+  ASSERT_TRUE(status.has_value()) << "tvdemo still runs";
+  EXPECT_TRUE(testx::exited_with(*status, 1)) << testx::describe_wait_status(*status);
+  const std::vector<std::string> lines = lines_of(errors.contents());
+  ASSERT_EQ(lines.size(), 2u) << "stderr:\n" << errors.contents();
+  EXPECT_EQ(lines[0].rfind(start, 0), 0u) << lines[0];
+  EXPECT_TRUE(lines[0].size() >= c.tail.size() &&
+              lines[0].compare(lines[0].size() - c.tail.size(), c.tail.size(), c.tail) == 0)
+      << lines[0];
+  EXPECT_EQ(lines[1], kDrawingLine);
+}
+
+const char kFindDisplay[] = ". Run it in a desktop session, or under xvfb-run.";
+const char kShowsNoWindow[] =
+    " shows no window. Unset SDL_VIDEODRIVER, or set it to a display's driver (x11, wayland).";
+
+const NoWindowCase kNoWindowCases[] = {
+    {"NoDisplaySet", {}, false,
+     "Could not open the window: no display could be reached: DISPLAY is not set; WAYLAND_DISPLAY is not set (SDL: ",
+     kFindDisplay},
+    {"NoServerAtDisplay", {}, false,
+     "Could not open the window: no display could be reached: no X server is running at DISPLAY={display}; "
+     "WAYLAND_DISPLAY is not set (SDL: ",
+     kFindDisplay},
+    {"UsersVideoDriverFails", {"SDL_VIDEODRIVER=wayland"}, false,
+     "Could not open the window: the video driver set in SDL_VIDEODRIVER=wayland could not start (",
+     "). Unset SDL_VIDEODRIVER to let the game find a display."},
+    {"DummyDriver", {"SDL_VIDEODRIVER=dummy"}, true,
+     "Could not open the window: the video driver set in SDL_VIDEODRIVER=dummy", kShowsNoWindow},
+    {"OffscreenDriver", {"SDL_VIDEODRIVER=offscreen"}, true,
+     "Could not open the window: the video driver set in SDL_VIDEODRIVER=offscreen", kShowsNoWindow},
+};
+
+INSTANTIATE_TEST_SUITE_P(Causes, NoWindow, testing::ValuesIn(kNoWindowCases),
+                         [](const testing::TestParamInfo<NoWindowCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,188 @@
+// The game on Wayland: weston runs on the test's own Xvfb (its X11
+// backend), the game finds it through WAYLAND_DISPLAY alone, and the title
+// bar with its close button comes from libdecor's plugin.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "tvdemo_fixture.h"
+#include "wait.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kOutputWidth = 1024, kOutputHeight = 768;
+const char kSocket[] = "wayland-tvhost";
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+bool bright(uint32_t rgb) { return (rgb >> 16 & 0xff) > 200 && (rgb >> 8 & 0xff) > 200 && (rgb & 0xff) > 200; }
+
+class OnWayland : public testing::Test {
+ protected:
+  void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+    // libdecor's plugin starts pango, whose font-loading thread and the
+    // window thread meet inside fontconfig; TSan cannot see that library
+    // synchronise them and reports a race there.
+    GTEST_SKIP() << "not under ThreadSanitizer: it reports a race inside fontconfig";
+#endif
+    if (testx::find_program("weston").empty()) GTEST_SKIP() << "weston not found: install the Debian package weston";
+    testx::SpawnOptions options;
+    options.unset_env = foreign_display_variables();
+    options.set_env = {server_.display_env(), "XDG_RUNTIME_DIR=" + runtime_dir_.path()};
+    options.stderr_path = weston_log_.path();
+    // No animations: a window zooming in or the screen fading would move
+    // what the test looks at and clicks.
+    {
+      std::ofstream config(weston_config_.path());
+      config << "[core]\nidle-time=0\n[shell]\nanimation=none\nstartup-animation=none\n"
+                "close-animation=none\nfocus-animation=none\n";
+    }
+    weston_ = std::make_unique<testx::ChildProcess>(
+        std::vector<std::string>{"weston", "--config=" + weston_config_.path(), "--backend=x11-backend.so",
+                                 std::string("--socket=") + kSocket,
+                                 "--width=" + std::to_string(kOutputWidth),
+                                 "--height=" + std::to_string(kOutputHeight)},
+        options);
+    ASSERT_TRUE(testx::wait_until([&] { return output_window() != 0 || weston_->has_exited(); }, 20s) &&
+                !weston_->has_exited())
+        << "weston did not start; it printed:\n" << weston_log_.contents();
+    ASSERT_TRUE(testx::wait_until([&] { return exists(runtime_dir_.path() + "/" + kSocket); }, 20s))
+        << "weston made no socket; it printed:\n" << weston_log_.contents();
+  }
+
+  void TearDown() override {
+    if (demo_) demo_->stop();
+    if (weston_) weston_->stop();
+  }
+
+  // weston's output: the one viewable window of its size on the Xvfb.
+  Window output_window() {
+    for (Window w : testx::all_windows(x_.get())) {
+      const testx::Size size = testx::window_size(x_.get(), w);
+      if (size.width == kOutputWidth && size.height == kOutputHeight && testx::is_viewable(x_.get(), w)) return w;
+    }
+    return 0;
+  }
+
+  // The game's client area on weston's output, found from the chomper at
+  // rest (its 8 x 7 blocks are all green or blue, nothing else is).
+  std::optional<testx::Point> client_origin(const testx::Picture& output) {
+    int left = output.width, top = output.height;
+    for (int y = 0; y < output.height; ++y)
+      for (int x = 0; x < output.width; ++x)
+        if (output.at(x, y) == kGreen || output.at(x, y) == kBlue) left = std::min(left, x), top = std::min(top, y);
+    if (left == output.width) return std::nullopt;
+    return testx::Point{left - kRest.tv_x * kScale, top - kRest.tv_y * kScale};
+  }
+
+  // Starts the game with only the Wayland display to find.
+  void start_game() {
+    testx::SpawnOptions options;
+    options.unset_env = foreign_display_variables();
+    options.set_env = {"XDG_RUNTIME_DIR=" + runtime_dir_.path(), std::string("WAYLAND_DISPLAY=") + kSocket};
+    options.stderr_path = demo_stderr_.path();
+    demo_ = std::make_unique<testx::ChildProcess>(std::vector<std::string>{TVDEMO_PATH}, options);
+  }
+
+  // Waits for the game on weston's output, found where it stays: the shell
+  // may still be placing the window.
+  void wait_for_game(testx::Picture& picture, std::optional<testx::Point>& origin) {
+    const Window output = output_window();
+    std::optional<testx::Point> previous;
+    testx::wait_until(
+        [&] {
+          previous = origin;
+          const auto grabbed = testx::grab(x_.get(), output);
+          if (grabbed) picture = *grabbed, origin = client_origin(picture);
+          return origin && previous && origin->x == previous->x && origin->y == previous->y;
+        },
+        15s, 200ms);
+    ASSERT_TRUE(origin.has_value()) << "no game on weston's output; tvdemo "
+                                    << (demo_->has_exited() ? "ended" : "runs") << ", stderr:\n"
+                                    << demo_stderr_.contents();
+  }
+
+  testx::XServer server_{false};
+  testx::DisplayPtr x_ = testx::open_display(server_.display());
+  testx::TempDirectory runtime_dir_{"tvdemo-runtime"};
+  testx::TempFile weston_log_{"weston-log"};
+  testx::TempFile weston_config_{"weston-ini"};
+  testx::TempFile demo_stderr_{"tvdemo-stderr"};
+  std::unique_ptr<testx::ChildProcess> weston_;
+  std::unique_ptr<testx::ChildProcess> demo_;
+};
+
+TEST_F(OnWayland, TitleBarWithACloseButtonThatEndsTheGame) {
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  const Window output = output_window();
+  testx::Picture picture;
+  std::optional<testx::Point> origin;
+  ASSERT_NO_FATAL_FAILURE(wait_for_game(picture, origin));
+
+  // The title bar: light title text and close button in a band above the
+  // client area (without decorations the wallpaper is there, all mid-grey).
+  ASSERT_GE(origin->y, 24) << "no room above the client area for a title bar";
+  int bright_pixels = 0, rightmost_bright = -1;
+  for (int y = origin->y - 24; y < origin->y; ++y) {
+    for (int x = origin->x; x < origin->x + 600; ++x) {
+      if (!bright(picture.at(x, y))) continue;
+      ++bright_pixels;
+      if (x > rightmost_bright) rightmost_bright = x;
+    }
+  }
+  EXPECT_GT(bright_pixels, 40) << "no title text above the client area";
+  ASSERT_GT(rightmost_bright, origin->x + 600 - 30) << "no close button at the right of the title bar";
+
+  // The close button: the bright pixels near the bar's right end.
+  long sum_x = 0, sum_y = 0, count = 0;
+  for (int y = origin->y - 24; y < origin->y; ++y)
+    for (int x = origin->x + 600 - 30; x < origin->x + 600; ++x)
+      if (bright(picture.at(x, y))) sum_x += x, sum_y += y, ++count;
+  ASSERT_GT(count, 0);
+  const testx::Point output_at = testx::origin_in_root(x_.get(), output);
+  const int click_x = output_at.x + static_cast<int>(sum_x / count);
+  const int click_y = output_at.y + static_cast<int>(sum_y / count);
+  testx::SpawnOptions xdotool;
+  xdotool.set_env = {server_.display_env()};
+  // A pointer that was already inside weston's X11 window when it appeared
+  // was seen to stay at weston's own start place (its panel's launcher got
+  // the clicks) until it left the window and came back. So the pointer
+  // comes in from outside, and clicks again if a click was lost.
+  std::optional<int> status;
+  testx::wait_until(
+      [&] {
+        const std::string x = std::to_string(click_x), y = std::to_string(click_y);
+        const std::string outside_x = std::to_string(output_at.x + kOutputWidth + 10);
+        const std::string outside_y = std::to_string(output_at.y + kOutputHeight + 10);
+        testx::run_command({"xdotool", "mousemove", outside_x, outside_y, "sleep", "0.1", "mousemove", x, y, "sleep",
+                            "0.1", "click", "1"},
+                           xdotool);
+        status = demo_->wait_for_exit(1s);
+        return status.has_value();
+      },
+      15s, 0ms);
+  ASSERT_TRUE(status.has_value()) << "the close button did not end the game";
+  EXPECT_TRUE(testx::exited_with(*status, 0)) << testx::describe_wait_status(*status);
+}
+
+TEST_F(OnWayland, LosingTheCompositorEndsWithItsMessageAndStatusOne) {
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  testx::Picture picture;
+  std::optional<testx::Point> origin;
+  ASSERT_NO_FATAL_FAILURE(wait_for_game(picture, origin));
+  kill(weston_->pid(), SIGKILL);
+  const auto status = demo_->wait_for_exit(10s);
+  ASSERT_TRUE(status.has_value()) << "tvdemo still runs without its compositor";
+  EXPECT_TRUE(testx::exited_with(*status, 1)) << testx::describe_wait_status(*status);
+  EXPECT_EQ(demo_stderr_.contents(), "The display connection was lost.\n");
+}
+
+}  // namespace
+}  // namespace e2e
