@@ -6,7 +6,10 @@ set -euo pipefail
 # libdecor's plugin draws the title bar and close button on Wayland; the SDL
 # packages only recommend it.
 build=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo)
-display_tests=(xvfb xauth xdotool openbox)
+# weston runs the Wayland tests on the test's own X server; zenity is what
+# SDL falls back to for a message box, so the no-display tests can tell that
+# none is shown.
+display_tests=(xvfb xauth xdotool openbox weston zenity)
 # The -posix compilers: the win32 thread model has no std::mutex. SDL2 for
 # Windows is built from the source package of the installed libsdl2-dev,
 # which dpkg-dev unpacks.
