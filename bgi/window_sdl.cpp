@@ -54,8 +54,9 @@ std::atomic<Uint32> wake_event{0};
 
 // An error box needs a display: without one SDL falls back to a helper
 // program that prints its own warnings, and on a display that shows no
-// window the box would wait for a click nobody can give.
-std::atomic<bool> display_reached{false};
+// window the box would wait for a click nobody can give. Set once the video
+// start failed; before any start (a bad size) the box is tried as usual.
+std::atomic<bool> no_display_for_a_box{false};
 
 std::mutex stats_mutex;
 PresentStats stats;
@@ -493,16 +494,17 @@ bool Window::start_video(std::string& error) {
 #endif
   catch_lost_x_connection();
   if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SDL_GetCurrentVideoDriver()) {
+    no_display_for_a_box.store(true);
     error = no_display_message();
     return false;
   }
   const std::string driver = SDL_GetCurrentVideoDriver();
   if (shows_no_window(driver)) {
+    no_display_for_a_box.store(true);
     error = "Could not open the window: the video driver set in SDL_VIDEODRIVER=" + driver +
             " shows no window. Unset SDL_VIDEODRIVER, or set it to a display's driver (x11, wayland).";
     return false;
   }
-  display_reached.store(true);
   if (driver == "x11") {
     // Present straight through the window surface (shared memory): SDL's
     // default goes through GL. Wayland has no such path in SDL, so there
@@ -669,7 +671,7 @@ PresentStats present_stats() {
 void show_error(const char* message) {
   std::fprintf(stderr, "%s\n", message);
   std::fflush(stderr);
-  if (display_reached.load()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message, nullptr);
+  if (!no_display_for_a_box.load()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message, nullptr);
 }
 
 }  // namespace bgi
