@@ -37,6 +37,7 @@ void cleardevice();                                // whole picture to black
 
 // Keyboard: whether an arrow key is held down at the moment of the call, as
 // seen by the library's window (keys are released when it loses the focus).
+// The keypad's 8, 2, 4 and 6 count as the arrows while NumLock is off.
 enum arrow_key { ARROW_UP, ARROW_DOWN, ARROW_LEFT, ARROW_RIGHT };
 bool keyheld(arrow_key key);
 
