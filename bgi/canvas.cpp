@@ -32,8 +32,21 @@ void vertical(Pixel* pixels, int width, int height, int x, int y0, int y1, uint3
   for (int y = y0; y <= y1; ++y, at += width) put(*at, rgb);
 }
 
-// The midpoint loop below, for a circle whose every pixel lies in the
-// picture: no clip tests.
+// One step of the midpoint (Bresenham) circle loop: to the next x, and y
+// down by one when the decision d says the outline turned.
+template <class Int>
+void midpoint_step(Int& x, Int& y, Int& d) {
+  if (d < 0) {
+    d += 2 * x + 3;
+  } else {
+    d += 2 * (x - y) + 5;
+    --y;
+  }
+  ++x;
+}
+
+// The midpoint loop, for a circle whose every pixel lies in the picture: no
+// clip tests.
 void circle_inside(Pixel* pixels, int width, int cx, int cy, int radius, uint32_t rgb) {
   Pixel* const centre = pixels + static_cast<size_t>(cy) * width + cx;
   int x = 0, y = radius, d = 1 - radius;
@@ -44,13 +57,7 @@ void circle_inside(Pixel* pixels, int width, int cx, int cy, int radius, uint32_
     Pixel* const upper = centre - x * width;
     put(below[x], rgb); put(below[-x], rgb); put(above[x], rgb); put(above[-x], rgb);
     put(lower[y], rgb); put(lower[-y], rgb); put(upper[y], rgb); put(upper[-y], rgb);
-    if (d < 0) {
-      d += 2 * x + 3;
-    } else {
-      d += 2 * (x - y) + 5;
-      --y;
-    }
-    ++x;
+    midpoint_step(x, y, d);
   }
 }
 
@@ -96,13 +103,7 @@ void circle_clipped(Pixel* pixels, int width, int height, int64_t cx, int64_t cy
     while (x <= range.last && x <= y) {
       plot(cx + x, cy + y); plot(cx - x, cy + y); plot(cx + x, cy - y); plot(cx - x, cy - y);
       plot(cx + y, cy + x); plot(cx - y, cy + x); plot(cx + y, cy - x); plot(cx - y, cy - x);
-      if (d < 0) {
-        d += 2 * x + 3;
-      } else {
-        d += 2 * (x - y) + 5;
-        --y;
-      }
-      ++x;
+      midpoint_step(x, y, d);
     }
     if (x > y) break;
   }
@@ -111,18 +112,27 @@ void circle_clipped(Pixel* pixels, int width, int height, int64_t cx, int64_t cy
 // Two relaxed loads per 64-bit store: a copy of single 32-bit values is
 // bound by its stores, one per cycle, and the loads must stay atomic
 // because single pixels are stored without the lock.
+// The pairing puts the first pixel in the low half, which comes first in
+// memory only on a little-endian machine. The compiler folds the test.
+bool little_endian() {
+  const uint16_t probe = 1;
+  unsigned char first;
+  std::memcpy(&first, &probe, 1);
+  return first == 1;
+}
+
 void copy_pixels(const Pixel* from, uint32_t* to, size_t count) {
   size_t i = 0;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  auto pair = [from](size_t at) { return get(from[at]) | uint64_t{get(from[at + 1])} << 32; };
-  for (; i + 8 <= count; i += 8) {
-    const uint64_t p0 = pair(i), p1 = pair(i + 2), p2 = pair(i + 4), p3 = pair(i + 6);
-    std::memcpy(to + i, &p0, 8);
-    std::memcpy(to + i + 2, &p1, 8);
-    std::memcpy(to + i + 4, &p2, 8);
-    std::memcpy(to + i + 6, &p3, 8);
+  if (little_endian()) {
+    auto pair = [from](size_t at) { return get(from[at]) | uint64_t{get(from[at + 1])} << 32; };
+    for (; i + 8 <= count; i += 8) {
+      const uint64_t p0 = pair(i), p1 = pair(i + 2), p2 = pair(i + 4), p3 = pair(i + 6);
+      std::memcpy(to + i, &p0, 8);
+      std::memcpy(to + i + 2, &p1, 8);
+      std::memcpy(to + i + 4, &p2, 8);
+      std::memcpy(to + i + 6, &p3, 8);
+    }
   }
-#endif
   for (; i < count; ++i) to[i] = get(from[i]);
 }
 

@@ -1,5 +1,7 @@
 #include "chomper.h"
 
+#include "wait.h"
+
 namespace e2e {
 namespace {
 
@@ -44,6 +46,18 @@ int blocks_matching(const testx::Picture& picture, Place place) {
 bool shows_chomper(const testx::Picture& picture, Place place) {
   // A ball outline crosses at most a handful of block centres.
   return blocks_matching(picture, place) >= kSpriteRows * kSpriteColumns - 5;
+}
+
+bool wait_for_chomper(Display* x, Window window, Place place, std::chrono::milliseconds timeout,
+                      testx::Picture* last) {
+  return testx::wait_until(
+      [&] {
+        const auto picture = testx::grab(x, window);
+        if (!picture) return false;
+        *last = *picture;
+        return shows_chomper(*picture, place);
+      },
+      timeout);
 }
 
 bool free_of_chomper(const testx::Picture& picture, Place place) {

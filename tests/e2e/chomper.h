@@ -5,6 +5,7 @@
 #ifndef TVHOST_TESTS_E2E_CHOMPER_H
 #define TVHOST_TESTS_E2E_CHOMPER_H
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,10 @@ std::string to_string(Place place);
 // in some animation frame.
 int blocks_matching(const testx::Picture& picture, Place place);
 bool shows_chomper(const testx::Picture& picture, Place place);
+// Polls grabs of window until one shows the chomper at place, at most
+// timeout; the last grab is left in last.
+bool wait_for_chomper(Display* x, Window window, Place place, std::chrono::milliseconds timeout,
+                      testx::Picture* last);
 // No green or blue pixel anywhere in the sprite's rectangle.
 bool free_of_chomper(const testx::Picture& picture, Place place);
 // The colour of block (row, column)'s centre.

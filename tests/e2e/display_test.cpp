@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <sstream>
 
 #include "tvdemo_fixture.h"
 #include "wait.h"
@@ -127,12 +126,6 @@ class NoWindow : public testing::TestWithParam<NoWindowCase> {};
 
 const char kDrawingLine[] = "Drawing operation was attempted when there was no current window.";
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST_P(NoWindow, PrintsOnlyTheCauseAndEndsWithStatusOne) {
   const NoWindowCase& c = GetParam();

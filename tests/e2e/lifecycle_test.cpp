@@ -2,7 +2,6 @@
 // arguments, and no display at all.
 #include <algorithm>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "tvdemo_fixture.h"
@@ -41,15 +40,6 @@ TEST_F(Lifecycle, CommandLineArgumentsAreIgnored) {
   EXPECT_TRUE(testx::exited_with(status, 0)) << testx::describe_wait_status(status);
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 TEST(WithoutDisplay, ReportsTheFailureAndEndsWithStatusOne) {
   testx::TempFile errors("tvdemo-stderr");

@@ -1,5 +1,7 @@
 #include "tvdemo_fixture.h"
 
+#include <sstream>
+
 #include "wait.h"
 
 namespace e2e {
@@ -23,6 +25,13 @@ void TvdemoSession::abandon_display() {
   // Never destroyed, so the connection stays reachable for LeakSanitizer.
   static auto* abandoned = new std::vector<Display*>;
   abandoned->push_back(x_.release());
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 TvdemoSession::~TvdemoSession() {
@@ -52,12 +61,7 @@ void TvdemoSession::launch(const std::vector<std::string>& args) {
                                                  : std::string("still runs"))
                          << "; stderr:\n"
                          << demo_stderr_->contents();
-  const bool managed = testx::wait_until(
-      [&] {
-        return testx::wm_state(x(), window_) == testx::WmState::normal &&
-               testx::cardinals(x(), window_, "_NET_FRAME_EXTENTS").size() == 4;
-      },
-      10s);
+  const bool managed = testx::wait_until_managed(x(), window_, 10s);
   ASSERT_TRUE(managed) << "openbox did not take on tvdemo's window";
 }
 
@@ -68,14 +72,7 @@ int TvdemoSession::close_and_wait() {
 
 bool TvdemoSession::eventually_shows(Place place, std::chrono::milliseconds timeout,
                                      testx::Picture* last) {
-  return testx::wait_until(
-      [&] {
-        const auto picture = testx::grab(x(), window_);
-        if (!picture) return false;
-        *last = *picture;
-        return shows_chomper(*picture, place);
-      },
-      timeout);
+  return wait_for_chomper(x(), window_, place, timeout, last);
 }
 
 bool TvdemoSession::stays_free(Place place, std::chrono::milliseconds duration) {
@@ -91,17 +88,11 @@ bool TvdemoSession::stays_free(Place place, std::chrono::milliseconds duration) 
 }
 
 void TvdemoSession::focus() {
-  testx::activate(x(), window_);
-  ASSERT_TRUE(testx::wait_until([&] { return testx::input_focus(x()) == window_; }, 5s))
-      << "tvdemo's window did not get the focus";
+  ASSERT_TRUE(testx::give_focus(x(), window_, 5s)) << "tvdemo's window did not get the focus";
 }
 
 void TvdemoSession::xdotool(const std::vector<std::string>& commands) {
-  std::vector<std::string> argv = {"xdotool"};
-  argv.insert(argv.end(), commands.begin(), commands.end());
-  testx::SpawnOptions options;
-  options.set_env = {server_.display_env()};
-  ASSERT_EQ(testx::run_command(argv, options), 0) << "xdotool failed";
+  ASSERT_EQ(testx::run_xdotool(server_.display_env(), commands), 0) << "xdotool failed";
 }
 
 }  // namespace e2e

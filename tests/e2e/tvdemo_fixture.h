@@ -26,6 +26,9 @@ const std::vector<std::string>& foreign_display_variables();
 // and a runtime directory of its own, so that no session socket is found.
 testx::SpawnOptions without_display(const testx::TempDirectory& runtime_dir);
 
+// The lines of a program's output, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
+
 class TvdemoSession : public testing::Test {
  protected:
   explicit TvdemoSession(int depth = 24) : server_(true, depth) {}

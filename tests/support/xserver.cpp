@@ -71,6 +71,14 @@ bool manages_new_windows(Display* x, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
+int run_xdotool(const std::string& display_env, const std::vector<std::string>& commands) {
+  std::vector<std::string> argv = {"xdotool"};
+  argv.insert(argv.end(), commands.begin(), commands.end());
+  SpawnOptions options;
+  options.set_env = {display_env};
+  return run_command(argv, options);
+}
+
 XServer::XServer(bool with_window_manager, int depth) : depth_(depth) {
   require_program("Xvfb", "xvfb");
   if (with_window_manager) require_program("openbox", "openbox");

@@ -7,10 +7,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "process.h"
 
 namespace testx {
+
+// Runs xdotool (XTest key presses and the like) on the display of
+// display_env ("DISPLAY=:N"); its exit code.
+int run_xdotool(const std::string& display_env, const std::vector<std::string>& commands);
 
 class XServer {
  public:

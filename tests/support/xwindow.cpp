@@ -278,6 +278,17 @@ Window input_focus(Display* x) {
   return focus;
 }
 
+bool wait_until_managed(Display* x, Window w, std::chrono::milliseconds timeout) {
+  return wait_until(
+      [&] { return wm_state(x, w) == WmState::normal && cardinals(x, w, "_NET_FRAME_EXTENTS").size() == 4; },
+      timeout);
+}
+
+bool give_focus(Display* x, Window w, std::chrono::milliseconds timeout) {
+  activate(x, w);
+  return wait_until([&] { return input_focus(x) == w; }, timeout);
+}
+
 Window map_cover(Display* x, Point origin, Size size, uint32_t rgb) {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;  // the window manager leaves it where it is

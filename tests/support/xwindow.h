@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -86,6 +87,11 @@ void activate(Display* x, Window w);
 // EWMH _NET_WM_STATE request to add both maximised states.
 void request_maximise(Display* x, Window w);
 Window input_focus(Display* x);
+// Waits until the window manager has taken w on: in its normal state and
+// framed (_NET_FRAME_EXTENTS set); false at the timeout.
+bool wait_until_managed(Display* x, Window w, std::chrono::milliseconds timeout);
+// Activates w and waits until it has the input focus; false at the timeout.
+bool give_focus(Display* x, Window w, std::chrono::milliseconds timeout);
 // XKillClient: the server closes the connection of the client owning w.
 void kill_client(Display* x, Window w);
 // Whether NumLock is on (the server's Mod2 lock, where Num_Lock sits).

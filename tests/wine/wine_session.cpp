@@ -144,12 +144,7 @@ void WineTvdemo::launch() {
   ASSERT_TRUE(black) << "no black 600x480 picture: " << picture.width << "x" << picture.height;
   shared().start_ms.push_back(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
-  const bool managed = testx::wait_until(
-      [&] {
-        return testx::wm_state(x(), window_) == testx::WmState::normal &&
-               testx::cardinals(x(), window_, "_NET_FRAME_EXTENTS").size() == 4;
-      },
-      10s);
+  const bool managed = testx::wait_until_managed(x(), window_, 10s);
   ASSERT_TRUE(managed) << "openbox did not take on tvdemo.exe's window";
 }
 
@@ -160,28 +155,16 @@ int WineTvdemo::close_and_wait() {
 
 bool WineTvdemo::eventually_shows(e2e::Place place, std::chrono::milliseconds timeout,
                                   testx::Picture* last) {
-  return testx::wait_until(
-      [&] {
-        const auto picture = testx::grab(x(), window_);
-        if (!picture) return false;
-        *last = *picture;
-        return e2e::shows_chomper(*picture, place);
-      },
-      timeout);
+  return e2e::wait_for_chomper(x(), window_, place, timeout, last);
 }
 
 void WineTvdemo::focus() {
-  testx::activate(x(), window_);
-  ASSERT_TRUE(testx::wait_until([&] { return testx::input_focus(x()) == window_; }, 10s))
+  ASSERT_TRUE(testx::give_focus(x(), window_, 10s))
       << "tvdemo.exe's window did not get the focus";
 }
 
 void WineTvdemo::xdotool(const std::vector<std::string>& commands) {
-  std::vector<std::string> argv = {"xdotool"};
-  argv.insert(argv.end(), commands.begin(), commands.end());
-  testx::SpawnOptions options;
-  options.set_env = {shared().server->display_env()};
-  ASSERT_EQ(testx::run_command(argv, options), 0) << "xdotool failed";
+  ASSERT_EQ(testx::run_xdotool(shared().server->display_env(), commands), 0) << "xdotool failed";
 }
 
 }  // namespace wine
