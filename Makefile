@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two everyday commands: `make run` plays the game, `make test` runs the
 # tests. Both install what they need first.
 JOBS ?= $(shell nproc)

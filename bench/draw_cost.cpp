@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing cost through the real layer, its window thread live, against the
 // floor: the same pixel writes into a plain array.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame of the game as game/loop.cpp draws it: each of the ten balls
 // erased, moved and drawn again (20 radius-20 circle outlines), the player's
 // rectangle outline erased, and the 8 x 7 chomper painted at scale 5 (1,400

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real game (build/tvdemo) for a while and watches it from /proc:
 // the CPU of its window thread, its peak memory, and whether its resident
 // memory stays flat. The length comes from BENCH_SOAK_SECONDS.

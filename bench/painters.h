@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two ways a benchmark draws the game's frame: through the real layer
 // (TVout on the BGI calls, window thread live) or into the plain floor array.
 #ifndef TVHOST_BENCH_PAINTERS_H

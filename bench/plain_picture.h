@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor for the drawing costs: the same pixel writes as the layer makes,
 // into a plain uint32_t array with no atomics, no lock and no window.
 #ifndef TVHOST_BENCH_PLAIN_PICTURE_H

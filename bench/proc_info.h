@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What /proc tells about a process and its threads: CPU time per thread and
 // resident memory. pid 0 means this process.
 #ifndef TVHOST_BENCH_PROC_INFO_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rows of the benchmark table and the order statistics they quote. Each
 // program prints its rows on stdout as "@row<TAB>measure<TAB>figure<TAB>
 // target<TAB>verdict"; run.sh gathers them into one table.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks (build-bench, Release), runs them all on an Xvfb
 # server of their own, and prints one table: measure, figure, target, verdict.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start and close times of the real game, watched through an Xlib
 // connection of our own:
 //   start: fork/exec of tvdemo -> its client area reads back black. The root

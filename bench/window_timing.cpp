@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window thread seen from the drawing side, in-process on the real
 // window: how often and how fast it presents while the game draws, how long
 // a drawing call takes to reach the screen (drawing, and after idle), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the drawing calls and the window backend need of each other. The
 // backend (the SDL window, or a test's stand-in) owns the canvas and attaches
 // it as the drawing target once its window stands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The off-screen picture the window shows. Knows nothing of windows: it is
 // drawn into by one thread and copied out by another.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BGI drawing calls: colour numbers and the current colour, on top of
 // the attached canvas.
 #include <cstdlib>

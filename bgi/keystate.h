@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which arrow keys are held, written by the window thread from its key
 // events and read by keyheld() on the drawing thread.
 #ifndef TVHOST_BGI_KEYSTATE_H

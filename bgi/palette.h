@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BGI colour numbers to the canvas's 0x00RRGGBB.
 #ifndef TVHOST_BGI_PALETTE_H
 #define TVHOST_BGI_PALETTE_H

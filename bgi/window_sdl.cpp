@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window, on SDL2: the only file that knows SDL. A thread of its own
 // creates the window, keeps it showing the canvas, and turns its events
 // into key state and the close request. Everything that differs between

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake --install: the game, the libraries, the two public headers and the
 # package files that let another project say find_package(tvhost).
 include(CMakePackageConfigHelpers)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sketch: ten bouncing balls and the chomper, placed by the arrow keys.
 #include "graphics.h"
 #include "TVoutemul.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Microcontroller services and TV output for the sketch, hosted on the BGI
 // window. The sketch works in TV pixels; each is scale x scale screen pixels.
 #ifndef TVHOST_TVOUTEMUL_H

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that a make target needs, when any is missing.
 #   scripts/install-deps.sh run|test|bench|screenshot|windows|test-windows|wine
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes docs/screenshot.png: tvdemo's window, frame and title bar included,
 # on a private Xvfb with openbox. Build first (cmake --build build).
 #

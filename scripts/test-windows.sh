@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows build of the game under Wine: builds it when needed, then
 # runs tests/wine (a Linux program driving tvdemo.exe on a private Xvfb).
 # Without Wine, and no way to install it, it says so and skips, except

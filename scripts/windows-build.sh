@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The game for 64-bit Windows, cross-built with mingw-w64:
 #   scripts/windows-build.sh [BUILD_DIR]   (default build-windows)
 # Leaves BUILD_DIR/tvdemo.exe, SDL2.dll beside it, and

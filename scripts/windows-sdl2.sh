@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # SDL2 for Windows, cross-built once from Debian's own libsdl2 source
 # package (the version of the installed libsdl2-dev), video only.
 #   scripts/windows-sdl2.sh BUILD_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small BGI-style drawing library: one window, drawn into through an
 // off-screen picture that a thread of the library's own keeps on screen.
 //

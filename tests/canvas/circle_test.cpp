@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Circles against the plain midpoint loop: every shortcut the canvas takes
 // (no clip tests inside the picture, skipping the steps that cannot show)
 // must draw exactly the pixels of the loop that walks every step.

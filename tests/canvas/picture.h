@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tiny ASCII pictures of a canvas region: '.' for black, '#' for anything else.
 #ifndef TVHOST_TESTS_PICTURE_H
 #define TVHOST_TESTS_PICTURE_H

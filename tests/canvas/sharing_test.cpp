@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas shared by a drawing thread and a copying thread, as the window
 // shares it: a copy holds whole shapes only, and no way of drawing keeps a
 // copy waiting. Both tests run for a fixed time, not a count of rounds, so a

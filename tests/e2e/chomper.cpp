@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chomper.h"
 
 #include "wait.h"

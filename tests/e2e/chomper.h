@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the game's picture should hold: the chomper sprite at one of its
 // nine places, white ball outlines, and nothing in other colours. Checks
 // work on one grab of the client area, which may catch a ball outline

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The displays a player may have and the ways they fail: X screens of any
 // depth, a display lost mid-game, no display at all, and video drivers that
 // show no window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arrow keys typed through XTest move the chomper. Old sprite pictures stay
 // on screen, so each case runs in a fresh tvdemo, checks that its places
 // are still empty before the keys go down, and that the losing key's place

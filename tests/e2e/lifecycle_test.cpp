@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting and ending tvdemo: close requests at any moment, command-line
 // arguments, and no display at all.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tvdemo_fixture.h"
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private X server with openbox, and tvdemo running on it as a user would
 // start it, its window found through _NET_WM_PID.
 #ifndef TVHOST_TESTS_E2E_TVDEMO_FIXTURE_H

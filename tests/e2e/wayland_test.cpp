@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game on Wayland: weston runs on the test's own Xvfb (its X11
 // backend), the game finds it through WAYLAND_DISPLAY alone, and the title
 // bar with its close button comes from libdecor's plugin.

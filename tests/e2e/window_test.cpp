@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as the desktop sees it: title, size, fixed size, placement,
 // and the picture, also after minimise and restore.
 #include <algorithm>

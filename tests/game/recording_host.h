@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the TV host that records what the sketch asks of it, feeds
 // it scripted random numbers and pin readings, and ends the endless frame
 // loop by throwing from delay_frame once enough frames have run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window backend without a window: initwindow attaches a plain canvas and
 // remembers how it was called.
 #ifndef TVHOST_TESTS_STAND_IN_WINDOW_H

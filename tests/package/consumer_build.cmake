@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the sketch project in SKETCH_SOURCE against tvhost (TVHOST_SOURCE)
 # one WAY, in WORK, with GoogleTest unfindable:
 #   installed   tvhost configured, built and installed into a prefix; the

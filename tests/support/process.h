@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Child processes for the display tests: external programs (Xvfb, openbox,
 // xdotool, the game itself) started with a chosen environment and always
 // reaped, even when a test fails halfway.

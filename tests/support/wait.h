@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Polling with a deadline: everything the display tests wait for happens in
 // another process, so they poll, and never longer than the given time.
 #ifndef TVHOST_TESTS_SUPPORT_WAIT_H

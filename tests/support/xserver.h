@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private X server for one test process: Xvfb on a display number that
 // Xvfb picks itself (so parallel tests never collide), optionally with the
 // openbox window manager, so that frames, placement, focus and iconifying

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small Xlib helpers for looking at a program's window from the outside:
 // finding it, reading its properties, asking the window manager for things,
 // and grabbing its client area.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What initwindow refuses, and what a close request does when closeflag is
 // off. A call that fails before any window exists needs a process of its
 // own: window_child, run on this test's X server.

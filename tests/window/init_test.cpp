@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // initwindow returns only once the window stands and shows its black
 // picture: the caller may rely on it from the first drawing call on. The
 // picture is grabbed over a magenta root, with the window thread's own

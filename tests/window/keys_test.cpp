@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arrow keys from the window's own events to analogRead, through the real
 // window thread. Events are handled on that thread, so each step waits for
 // the readings it expects. Within a step the keys go in so that the last

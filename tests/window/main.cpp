@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X server runs in this process and the tests in a child of it: the
 // library's window thread keeps its X connection until the process ends,
 // and would end the process with an X I/O error if the server went first.

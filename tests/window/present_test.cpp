@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When the window presents: at once after idle, at most once per refresh
 // while drawing goes on, and once more a refresh after drawing stops (the
 // settle copy), which takes whatever the last copy missed. Counted through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window shows the picture pixel for pixel, also after it was hidden.
 // Xvfb keeps no copy of a hidden window's pixels, so whatever comes back
 // on screen is the library's own repaint.

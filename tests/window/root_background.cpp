@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "root_background.h"
 
 #include <X11/Xlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X server's own background, so that a window that never painted its
 // picture shows something other than black.
 #ifndef TVHOST_TESTS_WINDOW_ROOT_BACKGROUND_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program with no window yet, for what only a fresh process can show:
 //   window_child size W H   initwindow(W, H), then initwindow(600, 480);
 //                           prints both results and ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window_under_test.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one real window of this test program, opened by the environment with
 // initwindow before any test runs, and seen from a connection of the test's
 // own.

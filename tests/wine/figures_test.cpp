@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Figures of the game under Wine, printed for the README and never
 // asserted: how busy its window thread is and how much memory it holds.
 #include <unistd.h>

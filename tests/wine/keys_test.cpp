@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arrow keys typed through XTest reach tvdemo.exe through Wine and move the
 // chomper. Old sprite pictures stay on screen, so each key gets a fresh
 // game and its place is checked empty before the key goes down.

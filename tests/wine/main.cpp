@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One Wine prefix and one X server for all the tests of this program.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tvdemo.exe's window as the desktop sees it under Wine, its picture, and
 // how it ends: on a close request, and when there is no display at all.
 #include <sstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tvdemo.exe, the Windows build of the game, under Wine: one private X
 // server with openbox and one private Wine prefix for the whole test
 // program (making a prefix is slow), and a fresh game for each test, found

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A sketch of its own on tvhost: a frame and a circle, redrawn until the
 // window is closed.
 #include "TVoutemul.h"
