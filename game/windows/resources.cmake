@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # tvdemo.exe's Windows resources, embedded by the resource compiler (windres
 # with mingw-w64): the manifest, the version from the CMake project, and the
-# icon when one is given.
+# icon.
 enable_language(RC)
 
 set(TVHOST_WINDOWS_DESCRIPTION "tvdemo: ten bouncing balls and the chomper")
@@ -10,13 +10,15 @@ set(tvhost_windows_out ${CMAKE_CURRENT_BINARY_DIR}/windows)
 set(TVHOST_WINDOWS_MANIFEST ${tvhost_windows_out}/tvdemo.manifest)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tvdemo.manifest ${TVHOST_WINDOWS_MANIFEST} @ONLY)
 
-set(TVHOST_WINDOWS_ICON_LINE "")
-set(tvhost_windows_icon_deps "")
+# The chomper, drawn at build time from the sprite bytes of game/loop.cpp.
+set(TVHOST_WINDOWS_ICON ${tvhost_windows_out}/tvdemo.ico)
+tvhost_add_icon(TARGET tvdemo_windows_icon FORMAT ico OUTPUT ${TVHOST_WINDOWS_ICON} SIZE 64)
+add_dependencies(tvdemo tvdemo_windows_icon)
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tvdemo.rc.in ${tvhost_windows_out}/tvdemo.rc @ONLY)
 target_sources(tvdemo PRIVATE ${tvhost_windows_out}/tvdemo.rc)
 set_source_files_properties(${tvhost_windows_out}/tvdemo.rc PROPERTIES
-  OBJECT_DEPENDS "${TVHOST_WINDOWS_MANIFEST};${tvhost_windows_icon_deps}")
+  OBJECT_DEPENDS "${TVHOST_WINDOWS_MANIFEST};${TVHOST_WINDOWS_ICON}")
 
 # The link map says which static parts of the runtime went in, for the
 # licence notices that the zip carries.
