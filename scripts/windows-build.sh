@@ -21,9 +21,16 @@ if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
 fi
 export SOURCE_DATE_EPOCH
 
-sdl2_build=${SDL2_BUILD_DIR:-$build_dir}
+sdl2_build=$(cd "${SDL2_BUILD_DIR:-$build_dir}" && pwd)
 "$top/scripts/windows-sdl2.sh" "$sdl2_build"
-sdl2=$(cd "$sdl2_build/sdl2/install" && pwd)
+# SDL2 is always seen inside the build folder: the linker orders the import
+# tables by the import libraries' paths, so a path of another form (absolute
+# rather than relative) would give another program.
+if [[ $sdl2_build != "$build_dir" ]]; then
+  mkdir -p "$build_dir/sdl2"
+  ln -sfn "$sdl2_build/sdl2/install" "$build_dir/sdl2/install"
+fi
+sdl2=$build_dir/sdl2/install
 
 # The toolchain's flags only reach a new cache.
 toolchain=$top/cmake/mingw-w64-x86_64.cmake

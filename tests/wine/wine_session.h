@@ -36,6 +36,9 @@ class WineEnvironment : public testing::Environment {
 // Wine's Mono or Gecko; with the display when given.
 testx::SpawnOptions wine_options(const std::string& display_env);
 std::vector<std::string> wine_command(const std::string& exe);
+const std::string& wine_program();
+// Ends every Wine process of the private prefix (wineserver -k).
+void end_wine_processes();
 
 class WineTvdemo : public testing::Test {
  protected:
@@ -49,6 +52,7 @@ class WineTvdemo : public testing::Test {
   int close_and_wait();
 
   Display* x() const;
+  std::string display_env() const;  // "DISPLAY=:N" of the private X server
   Window window() const { return window_; }
   pid_t pid() const { return game_->pid(); }
   std::string game_stderr() const { return game_stderr_->contents(); }
