@@ -25,3 +25,8 @@ set_source_files_properties(${tvhost_windows_out}/tvdemo.rc PROPERTIES
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_link_options(tvdemo PRIVATE "LINKER:-Map=${PROJECT_BINARY_DIR}/tvdemo.map")
 endif()
+
+# MSVC's linker would embed a manifest of its own beside ours.
+if(MSVC)
+  target_link_options(tvdemo PRIVATE /MANIFEST:NO)
+endif()

@@ -3,6 +3,8 @@
 // the window frames itself, as Windows does, instead of a window manager:
 // asked for (0, 0), the outer corner of the frame must be there, with the
 // title bar on the screen above the client area.
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "wait.h"
@@ -25,14 +27,28 @@ Window find_desktop(Display* x, const std::string& name) {
   return 0;
 }
 
-// The client area's origin on the desktop, from the first green pixel: the
-// sprite's top row is 0x3C in every frame, so its first set bit is block 2.
+// The client area's origin on the desktop, from the sprite's top row, 0x3C
+// in every frame: two blue blocks, then green ones. The icon in the title
+// bar is the chomper too, but smaller than one block a pixel.
 std::optional<testx::Point> client_origin(const testx::Picture& desktop) {
-  for (int y = 0; y < desktop.height; ++y)
-    for (int x = 0; x < desktop.width; ++x)
-      if (desktop.at(x, y) == e2e::kGreen)
-        return testx::Point{x - (e2e::kRest.tv_x + 2) * e2e::kScale, y - e2e::kRest.tv_y * e2e::kScale};
+  const int block = e2e::kScale;
+  for (int y = 0; y + block <= desktop.height; ++y)
+    for (int x = 2 * block; x + block <= desktop.width; ++x) {
+      bool found = desktop.at(x - 2 * block, y) == e2e::kBlue && desktop.at(x - 1, y) == e2e::kBlue;
+      for (int i = 0; found && i < block; ++i)
+        found = desktop.at(x + i, y) == e2e::kGreen && desktop.at(x, y + i) == e2e::kGreen;
+      if (found) return testx::Point{x - (e2e::kRest.tv_x + 2) * block, y - e2e::kRest.tv_y * block};
+    }
   return std::nullopt;
+}
+
+// The grab as a PPM file beside the test program, for a failure to be looked at.
+std::string save_ppm(const testx::Picture& picture, const std::string& name) {
+  const std::string path = name + ".ppm";
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
+  for (uint32_t rgb : picture.rgb) out.put(char(rgb >> 16)).put(char(rgb >> 8)).put(char(rgb));
+  return std::filesystem::absolute(path).string();
 }
 
 testx::Picture crop(const testx::Picture& from, testx::Point origin, testx::Size size) {
@@ -80,14 +96,16 @@ TEST_F(WineDesktop, OuterCornerAtOriginWithTheTitleBarOnScreen) {
         return client && e2e::shows_chomper(crop(picture, *client, {kClientWidth, kClientHeight}), e2e::kRest);
       },
       60s);
-  ASSERT_TRUE(shown) << "no chomper at rest on the desktop; stderr:\n" << errors.contents();
+  ASSERT_TRUE(shown) << "no chomper at rest on the desktop (the last grab: " << save_ppm(picture, "desktop-grab")
+                     << "); stderr:\n" << errors.contents();
   const int left = client->x, top = client->y;
   std::cout << "Wine desktop: client area at (" << left << "," << top << ")\n";
 
   // A title bar above the client area and a border beside it: the client
   // starts lower than it starts to the right.
   EXPECT_GT(left, 0) << "the left border is off the screen";
-  EXPECT_GT(top, left) << "the title bar is off the screen: client area at (" << left << "," << top << ")";
+  EXPECT_GT(top, left) << "the title bar is off the screen: client area at (" << left << "," << top
+                       << "); the grab: " << save_ppm(picture, "desktop-grab");
 
   // The frame's outer corner at (0, 0): its left column and top row are
   // frame, not desktop, and it is as wide on the right as on the left and as
