@@ -121,8 +121,9 @@ Display* WineTvdemo::x() const { return shared().x.get(); }
 
 std::string WineTvdemo::display_env() const { return shared().server->display_env(); }
 
-void WineTvdemo::launch() {
+void WineTvdemo::launch(const std::vector<std::string>& extra_env) {
   testx::SpawnOptions options = wine_options(shared().server->display_env());
+  options.set_env.insert(options.set_env.end(), extra_env.begin(), extra_env.end());
   game_stderr_ = std::make_unique<testx::TempFile>("tvdemo-exe-stderr");
   options.stderr_path = game_stderr_->path();
   window_ = 0;

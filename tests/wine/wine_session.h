@@ -45,9 +45,10 @@ class WineTvdemo : public testing::Test {
   void SetUp() override;  // skips when the environment did
   ~WineTvdemo() override;
 
-  // Starts tvdemo.exe and waits until its window is managed and shows a
-  // black 600 x 480 picture; fails the test (fatally) otherwise.
-  void launch();
+  // Starts tvdemo.exe (with extra_env added to its environment) and waits
+  // until its window is managed and shows a black 600 x 480 picture; fails
+  // the test (fatally) otherwise.
+  void launch(const std::vector<std::string>& extra_env = {});
   // Sends a close request; the wait status (-1: still running at the end).
   int close_and_wait();
 
