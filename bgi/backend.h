@@ -16,10 +16,6 @@ void attach_canvas(Canvas* canvas);  // nullptr detaches
 Canvas* attached_canvas();
 void reset_drawing_state();          // drawing colour back to WHITE
 
-// Implemented by the backend: tells the user about a failure, in a message
-// box titled "Error" where one can be shown, and always on stderr.
-void show_error(const char* message);
-
 // Counters of the window's presents, for measuring the layer. Times are
 // steady_clock nanoseconds; a present "contains" every drawing call made
 // before its copy began.

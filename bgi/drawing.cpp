@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The BGI drawing calls: colour numbers and the current colour, on top of
 // the attached canvas.
-#include <cstdlib>
-
 #include "backend.h"
+#include "ending.h"
 #include "graphics.h"
 #include "palette.h"
 
@@ -14,8 +13,9 @@ int draw_color = WHITE;
 
 Canvas& canvas_or_die() {
   if (!target) {
-    show_error("Drawing operation was attempted when there was no current window.");
-    std::exit(1);
+    static const char message[] = "Drawing operation was attempted when there was no current window.";
+    report_error(message);
+    end_process(1);
   }
   return *target;
 }
