@@ -45,9 +45,11 @@ screenshot:
 	$(MAKE) build
 	scripts/screenshot.sh
 
-# The two Debian packages, tvdemo and libtvhost-dev, in build-package/.
+# The two Debian packages, tvdemo and libtvhost-dev, in build-package/,
+# built with Debian's hardening flags.
 package:
 	scripts/install-deps.sh package
+	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" \
 	cmake -S . -B build-package -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
 	      -DCMAKE_INSTALL_PREFIX=/usr -DTVHOST_GAME_BINDIR=games
 	cmake --build build-package -j $(JOBS)

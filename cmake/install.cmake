@@ -22,6 +22,23 @@ install(TARGETS ${tvhost_installed_libraries}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT game NAMELINK_COMPONENT dev
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
+# cmake --install --strip (and so CPack's packages) strips the archives as
+# Debian's dh_strip does, LTO bytecode included: plain objects that any
+# compiler links, while the installed game keeps its link-time optimisation.
+if(NOT BUILD_SHARED_LIBS AND CMAKE_STRIP AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      file(GLOB archives \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/libtvhost_*.a\")
+      foreach(archive IN LISTS archives)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --remove-section=.comment --remove-section=.note
+                                --enable-deterministic-archives -R .gnu.lto_* -R .gnu.debuglto_*
+                                -N __gnu_lto_slim -N __gnu_lto_v1 \${archive} RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+          message(FATAL_ERROR \"could not strip \${archive}\")
+        endif()
+      endforeach()
+    endif()" COMPONENT dev)
+endif()
 # In a folder of their own: "graphics.h" is too common a name for the
 # include directory itself.
 install(FILES ${PROJECT_SOURCE_DIR}/bgi/include/graphics.h ${PROJECT_SOURCE_DIR}/host/TVoutemul.h

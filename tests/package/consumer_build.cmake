@@ -11,7 +11,8 @@
 #   shared      a shared build (BUILD_SHARED_LIBS) in a prefix of its own:
 #               versioned sonames, only the public API exported
 #   deb         make package's two .deb files unpacked into a scratch root,
-#               checked, and the sketch built against them both ways
+#               checked (their archives already stripped as Debian does),
+#               and the sketch built against them both ways
 # and runs each sketch with no display, which must end it with the library's
 # message and status 1.
 #   cmake -DWAY=... -DTVHOST_SOURCE=... -DSKETCH_SOURCE=... -DWORK=...
@@ -90,7 +91,7 @@ elseif(WAY STREQUAL "deb")
   unpack_debs(${WORK}/tvhost-build ${root})
   expect_debian_layout(${root})
   find_libdir(${root}/usr)
-  strip_like_debian(${root}/usr)
+  expect_plain_archives(${root}/usr)
   foreach(compiler ${CXX} ${CLANGXX})
     get_filename_component(name ${compiler} NAME)
     cmake_sketch(cmake-${name} ${compiler} ${root}/usr)

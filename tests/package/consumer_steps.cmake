@@ -132,6 +132,20 @@ function(strip_like_debian prefix)
   endforeach()
 endfunction()
 
+# The archives of a package: machine code only, as dh_strip would leave them.
+function(expect_plain_archives prefix)
+  file(GLOB_RECURSE archives ${prefix}/lib*.a)
+  if(NOT archives)
+    message(FATAL_ERROR "no static libraries under ${prefix}")
+  endif()
+  foreach(archive IN LISTS archives)
+    output_of(sections objdump -h ${archive})
+    if(sections MATCHES "\\.gnu\\.(debug)?lto_|\\.comment" OR NOT sections MATCHES " \\.text")
+      message(FATAL_ERROR "${archive} is not stripped to plain objects:\n${sections}")
+    endif()
+  endforeach()
+endfunction()
+
 # The game was link-time optimised: TVout's calls are inlined into the
 # sketch across translation units, so no TVout function is left in it.
 function(expect_link_time_optimised binary)
