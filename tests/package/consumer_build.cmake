@@ -10,6 +10,9 @@
 #               clang, through CMake and through pkg-config
 #   shared      a shared build (BUILD_SHARED_LIBS) in a prefix of its own:
 #               versioned sonames, only the public API exported
+#   choices     configure only: the packager's CMAKE_CXX_STANDARD wins (17
+#               when unset), and an SDL2 older than 2.0.22 stops the
+#               configure step
 #   deb         make package's two .deb files unpacked into a scratch root,
 #               checked (their archives already stripped as Debian does),
 #               and the sketch built against them both ways
@@ -81,6 +84,48 @@ elseif(WAY STREQUAL "shared")
   pkgconfig_sketch(pkgconfig ${CXX} ${prefix})
   # The game itself, on the shared libraries of its prefix.
   run_sketch(${prefix}/bin/tvdemo "LD_LIBRARY_PATH=${prefix}/${libdir}")
+elseif(WAY STREQUAL "choices")
+  foreach(standard 20 "")
+    set(build ${WORK}/std${standard})
+    set(arguments -DBUILD_TESTING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+    if(standard)
+      list(APPEND arguments -DCMAKE_CXX_STANDARD=${standard})
+    else()
+      set(standard 17)
+    endif()
+    step(configure-std${standard} ${CMAKE_COMMAND} -S ${TVHOST_SOURCE} -B ${build} ${common} ${arguments})
+    file(READ ${build}/compile_commands.json commands)
+    string(REGEX MATCHALL "-std=[a-z+0-9]+" used "${commands}")
+    list(REMOVE_DUPLICATES used)
+    if(NOT used STREQUAL "-std=c++${standard}")
+      message(FATAL_ERROR "asked for C++${standard}, the build uses [${used}]")
+    endif()
+  endforeach()
+  # An SDL2 of Ubuntu 22.04's version, and no other to be found.
+  set(old_sdl ${WORK}/sdl2-2.0.20)
+  file(WRITE ${old_sdl}/SDL2Config.cmake "add_library(SDL2::SDL2 INTERFACE IMPORTED)\n")
+  file(WRITE ${old_sdl}/SDL2ConfigVersion.cmake
+       "set(PACKAGE_VERSION 2.0.20)\n"
+       "if(PACKAGE_FIND_VERSION VERSION_GREATER PACKAGE_VERSION)\n"
+       "  set(PACKAGE_VERSION_COMPATIBLE FALSE)\n"
+       "else()\n"
+       "  set(PACKAGE_VERSION_COMPATIBLE TRUE)\n"
+       "endif()\n")
+  # With the system's own paths switched off, the build tools are named.
+  if(GENERATOR MATCHES "Ninja")
+    find_program(make_program ninja)
+  else()
+    find_program(make_program NAMES gmake make)
+  endif()
+  find_program(cxx_path ${CXX})
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${TVHOST_SOURCE} -B ${WORK}/old-sdl ${common} -DBUILD_TESTING=OFF
+                          -DCMAKE_MAKE_PROGRAM=${make_program} -DCMAKE_CXX_COMPILER=${cxx_path}
+                          -DSDL2_DIR=${old_sdl} -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF
+                          -DCMAKE_FIND_USE_SYSTEM_ENVIRONMENT_PATH=OFF
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  if(status EQUAL 0 OR NOT err MATCHES "SDL2" OR NOT err MATCHES "2\\.0\\.22" OR NOT err MATCHES "2\\.0\\.20")
+    message(FATAL_ERROR "configuring with SDL2 2.0.20 gave '${status}':\n${err}")
+  endif()
 elseif(WAY STREQUAL "deb")
   step(tvhost-configure ${CMAKE_COMMAND} -S ${TVHOST_SOURCE} -B ${WORK}/tvhost-build ${common}
        -DCMAKE_CXX_COMPILER=${CXX} -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release
@@ -98,6 +143,6 @@ elseif(WAY STREQUAL "deb")
     pkgconfig_sketch(pkgconfig-${name} ${compiler} ${root}/usr)
   endforeach()
 else()
-  message(FATAL_ERROR "WAY must be installed, subproject, stripped, shared or deb, not '${WAY}'")
+  message(FATAL_ERROR "WAY must be installed, subproject, stripped, shared, choices or deb, not '${WAY}'")
 endif()
 message(STATUS "the sketch built against ${WAY} tvhost and ran")
