@@ -70,7 +70,13 @@ TEST_P(ShapeAgainstCopies, EveryCopyShowsTheShapeWholeInOneColour) {
         shapes_drawn.fetch_add(1, std::memory_order_relaxed);
       }
     });
+    long drawn_at_last_copy = -1;
     while (Clock::now() < end) {
+      // Each copy after at least one more shape: back-to-back copies could
+      // keep the drawing thread from the lock between them.
+      while (shapes_drawn.load(std::memory_order_relaxed) == drawn_at_last_copy && Clock::now() < end)
+        std::this_thread::yield();
+      drawn_at_last_copy = shapes_drawn.load(std::memory_order_relaxed);
       canvas.copy_to(copy.data());
       ++copies;
       size_t blue = 0, green = 0;
