@@ -30,6 +30,9 @@ class UnreadPipe {
     // block once it holds what the pipe takes.
     reader_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
     if (reader_ < 0) throw std::runtime_error("open: " + std::string(std::strerror(errno)));
+    // As small as a pipe goes (a page), so that a slow (sanitizer) build
+    // fills it soon.
+    fcntl(reader_, F_SETPIPE_SZ, 4096);
   }
   ~UnreadPipe() { close(reader_); }
   UnreadPipe(const UnreadPipe&) = delete;
