@@ -117,10 +117,12 @@ TEST_F(FullPipe, ACloseRequestEndsASketchBlockedOnItsOutputWithStatusZero) {
 
 TEST_F(FullPipe, ADestroyedWindowEndsWithStatusOneWhenStderrIsFull) {
   UnreadPipe pipe;
-  pipe.fill();
   testx::SpawnOptions output;
   output.stderr_path = pipe.path();
   ASSERT_NO_FATAL_FAILURE(start(output));
+  // Filled once the window stands, so that nothing the start may print
+  // blocks the start itself.
+  pipe.fill();
   ASSERT_TRUE(sketch_->wait_for_exit(200ms) == std::nullopt) << "the sketch ended before its window was destroyed";
 
   testx::destroy_window(x_.get(), window_);
