@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -115,7 +116,17 @@ TEST_F(FullPipe, ACloseRequestEndsASketchBlockedOnItsOutputWithStatusZero) {
   expect_ends_within_a_second(0);
 }
 
-TEST_F(FullPipe, ADestroyedWindowEndsWithStatusOneWhenStderrIsFull) {
+// Ways another client takes the display away from the sketch.
+struct LossCase {
+  const char* name;
+  void (*take_away)(Display* x, Window window);
+};
+
+void PrintTo(const LossCase& loss, std::ostream* out) { *out << loss.name; }
+
+class FullStderr : public FullPipe, public testing::WithParamInterface<LossCase> {};
+
+TEST_P(FullStderr, ALostDisplayEndsWithStatusOne) {
   UnreadPipe pipe;
   testx::SpawnOptions output;
   output.stderr_path = pipe.path();
@@ -123,11 +134,19 @@ TEST_F(FullPipe, ADestroyedWindowEndsWithStatusOneWhenStderrIsFull) {
   // Filled once the window stands, so that nothing the start may print
   // blocks the start itself.
   pipe.fill();
-  ASSERT_TRUE(sketch_->wait_for_exit(200ms) == std::nullopt) << "the sketch ended before its window was destroyed";
+  ASSERT_TRUE(sketch_->wait_for_exit(200ms) == std::nullopt) << "the sketch ended before it lost its display";
 
-  testx::destroy_window(x_.get(), window_);
+  GetParam().take_away(x_.get(), window_);
   expect_ends_within_a_second(1);
 }
+
+const LossCase kLosses[] = {
+    {"WindowDestroyed", testx::destroy_window},
+    {"ConnectionKilled", testx::kill_client},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, FullStderr, testing::ValuesIn(kLosses),
+                         [](const testing::TestParamInfo<LossCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace e2e
