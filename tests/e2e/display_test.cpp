@@ -58,10 +58,12 @@ TEST_P(AnyDepth, OpensTheWindowAndDraws) {
   EXPECT_EQ(size.height, 480);
   testx::Picture picture;
   std::string first_stray;
+  int window_depth = 0;
   const bool drawn = testx::wait_until(
       [&] {
         const auto grabbed = grab_raw(x(), window());
         if (!grabbed) return false;
+        window_depth = grabbed->depth;
         picture = as_game_colours(*grabbed, &first_stray);
         return shows_chomper(picture, kRest) && count_colour(picture, kWhite) > 0;
       },
@@ -69,6 +71,10 @@ TEST_P(AnyDepth, OpensTheWindowAndDraws) {
   EXPECT_TRUE(drawn) << "no chomper at rest and ball outlines:" << blocks_as_text(picture, kRest)
                      << "\nstderr:\n" << demo_stderr_->contents();
   EXPECT_EQ(count_foreign(picture), 0) << "the first: " << first_stray;
+  // Only a visual of few bits per channel shows a rounding fault.
+  if (GetParam() <= 16) {
+    EXPECT_EQ(window_depth, GetParam());
+  }
   const int status = close_and_wait();
   EXPECT_TRUE(testx::exited_with(status, 0)) << testx::describe_wait_status(status);
   EXPECT_EQ(demo_stderr_->contents(), "");
