@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 CTEST_FLAGS ?= --output-on-failure --timeout 300
 
-.PHONY: run build test test-tsan test-asan bench screenshot windows test-windows clean
+.PHONY: run build test test-tsan test-asan bench screenshot windows test-windows web test-web clean
 
 run: build
 	./build/tvdemo
@@ -51,5 +51,16 @@ windows:
 test-windows:
 	JOBS=$(JOBS) scripts/test-windows.sh
 
+# The game for the browser: build-web/index.html, tvdemo.js, tvdemo.wasm,
+# and tvdemo.html in one file. Debian's emscripten.
+web:
+	scripts/web-deps.sh build
+	JOBS=$(JOBS) scripts/web-build.sh build-web
+
+# That build in headless Chromium.
+test-web:
+	$(MAKE) web
+	scripts/web-test.sh build-web
+
 clean:
-	rm -rf build build-tsan build-asan build-bench build-windows
+	rm -rf build build-tsan build-asan build-bench build-windows build-web
