@@ -11,7 +11,8 @@ mergeInto(LibraryManager.library, {
     resume: null,
     channel: null,
     framePending: false,
-    // event.code of the keys the layer knows, by the numbers of web_keys.h.
+    // event.code of the keys the layer knows, by their numbers in bgi::Key
+    // (keys.h; window_web.cpp checks them).
     keyNumbers: {
       ArrowUp: 1, ArrowDown: 2, ArrowLeft: 3, ArrowRight: 4,
       Numpad8: 5, Numpad2: 6, Numpad4: 7, Numpad6: 8,
