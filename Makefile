@@ -57,10 +57,9 @@ web:
 	scripts/web-deps.sh build
 	JOBS=$(JOBS) scripts/web-build.sh build-web
 
-# That build in headless Chromium.
+# That build, and a sketch of the test's own, in headless Chromium.
 test-web:
-	$(MAKE) web
-	scripts/web-test.sh build-web
+	JOBS=$(JOBS) scripts/web-test.sh build-web
 
 clean:
 	rm -rf build build-tsan build-asan build-bench build-windows build-web

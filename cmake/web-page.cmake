@@ -19,3 +19,14 @@ add_custom_command(
   DEPENDS tvdemo_single ${PROJECT_SOURCE_DIR}/bgi/web/index.html ${CMAKE_CURRENT_LIST_DIR}/web-inline.cmake
   COMMENT "Inlining the program into tvdemo.html")
 add_custom_target(tvdemo_page ALL DEPENDS ${PROJECT_BINARY_DIR}/tvdemo.html)
+
+# For make test-web: a sketch of the test's own, on the same page, in a
+# folder of its own.
+option(TVHOST_WEB_TESTS "Build the browser test's own sketch" OFF)
+if(TVHOST_WEB_TESTS)
+  set(settle_dir ${PROJECT_BINARY_DIR}/web-tests/settle)
+  add_executable(web_settle_sketch ${PROJECT_SOURCE_DIR}/tests/web/settle_sketch.cpp)
+  target_link_libraries(web_settle_sketch PRIVATE tvhost::bgi)
+  set_target_properties(web_settle_sketch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${settle_dir} OUTPUT_NAME tvdemo)
+  configure_file(${PROJECT_SOURCE_DIR}/bgi/web/index.html ${settle_dir}/index.html COPYONLY)
+endif()

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the game for the browser with Debian's emscripten:
-#   scripts/web-build.sh [build folder, default build-web]
+#   scripts/web-build.sh [build folder, default build-web] [cmake options...]
 # leaves index.html, tvdemo.js and tvdemo.wasm there, and tvdemo.html, the
 # same page in one file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build-web}
+shift || true
 
 # Debian's emscripten finds its JavaScript modules (acorn) where Debian's
 # node looks; another node first on PATH looks elsewhere.
@@ -19,6 +20,6 @@ done
 # is not used (it fails at -O2 here); the page is ours. No link-time
 # optimisation: Debian ships emscripten's system libraries without the LTO
 # builds it would link.
-emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTVHOST_BENCH=OFF -DTVHOST_LTO=OFF
+emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTVHOST_BENCH=OFF -DTVHOST_LTO=OFF "$@"
 cmake --build "$out" -j "${JOBS:-$(nproc)}"
 ls -l "$out"/index.html "$out"/tvdemo.js "$out"/tvdemo.wasm "$out"/tvdemo.html

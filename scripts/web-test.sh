@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The browser build in headless Chromium (tests/web):
 #   scripts/web-test.sh [build folder, default build-web]
-# builds the game for the browser when it is not built, installs the test's
+# builds the game and the test's own sketch for the browser, installs the test's
 # one npm package (puppeteer-core, as pinned in tests/web/package-lock.json;
 # it downloads no browser) and runs the test against Debian's chromium.
 set -euo pipefail
@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 out=${1:-build-web}
 
 scripts/web-deps.sh test
-[[ -f $out/tvdemo.wasm && -f $out/index.html ]] || scripts/web-build.sh "$out"
+# The game, and the test's own sketch beside it.
+scripts/web-build.sh "$out" -DTVHOST_WEB_TESTS=ON
 # Never a browser download, whatever the package's defaults.
 export PUPPETEER_SKIP_DOWNLOAD=1 PUPPETEER_SKIP_CHROMIUM_DOWNLOAD=1
 if [[ ! -f tests/web/node_modules/.package-lock.json ||

@@ -2,7 +2,9 @@
 // The page's side of the web backend (an Emscripten JavaScript library).
 // The page hands over its <canvas> as Module.canvas and its Close control as
 // Module.closeControl; Module.onEnd(status) and Module.onError(message), when
-// given, tell the page that the program ended or failed.
+// given, tell the page that the program ended or failed. Module.presents
+// counts the pictures shown, and Module.exitStatus is the status once the
+// program has ended, for whoever measures or tests the page.
 mergeInto(LibraryManager.library, {
   $BgiWeb__postset: 'BgiWeb.start();',
   $BgiWeb: {

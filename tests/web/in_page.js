@@ -123,5 +123,11 @@
     return hash;
   }
 
-  window.tvhostTest = {look, watch, signature};
+  // The colours at the given [x, y] places, as hex strings.
+  function pixels(places) {
+    const rgb = grab();
+    return places.map(([x, y]) => rgb[y * width + x].toString(16).padStart(6, '0').toUpperCase());
+  }
+
+  window.tvhostTest = {look, watch, signature, pixels};
 })();

@@ -54,6 +54,16 @@ async function check(name, body) {
   }
 }
 
+// A page whose program never gives the browser a turn answers nothing:
+// every question to it is bounded.
+function within(promise, ms, what) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(what + ': no answer within ' + ms + ' ms')), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 function expect(condition, message) {
   if (!condition) throw new Error(message);
 }
@@ -63,7 +73,7 @@ async function waitForLook(page, want, ms, what) {
   const end = Date.now() + ms;
   let look;
   while (Date.now() < end) {
-    look = await page.evaluate(() => tvhostTest.look());
+    look = await within(page.evaluate(() => tvhostTest.look()), 2000, 'the page');
     if (want(look)) return look;
     await sleep(20);
   }
@@ -100,6 +110,15 @@ async function openPage(browser, url, requests) {
   return {page, errors};
 }
 
+// However the page hangs, the run ends, with a failure.
+const watchdog = setTimeout(() => {
+  const passed = results.filter((r) => r).length;
+  console.log('not ok - the whole run: not finished within 180 s');
+  console.log(passed + ' passed, ' + (results.length - passed + 1) + ' failed');
+  process.exit(1);
+}, 180000);
+watchdog.unref();
+
 async function main() {
   const chromium = findChromium();
   if (!chromium) {
@@ -123,8 +142,8 @@ async function main() {
                 '--user-data-dir=' + profile];
   // Chromium's sandbox refuses to run as root.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromium, headless: false, args,
-                                          ignoreDefaultArgs: ['--enable-automation']});
+  // headless: false, as --headless is in args already.
+  const browser = await puppeteer.launch({executablePath: chromium, headless: false, args});
   try {
     await runChecks(browser, origin);
   } finally {
@@ -240,6 +259,35 @@ async function runChecks(browser, origin) {
     expect(errors.length === 0, 'page errors: ' + errors.join('; '));
   });
   await page.close();
+
+  const settleFolder = path.join(folder, 'web-tests', 'settle');
+  if (fs.existsSync(path.join(settleFolder, 'tvdemo.wasm'))) {
+    await check('a sketch that stops framing: the settle copy shows what it drew after its last frame, '
+                + 'and key polling alone keeps the page alive', async () => {
+      const settleServer = await serve(settleFolder);
+      try {
+        const {page: settle} = await openPage(browser, 'http://127.0.0.1:' + settleServer.address().port + '/', []);
+        // The last frame's rectangle, left and right edges; the pixel after it; and outside both.
+        const places = [[199, 10], [249, 60], [300, 240], [198, 10]];
+        const want = ['008000', '008000', 'FFFFFF', '000000'];
+        const end = Date.now() + 3000;
+        let seen;
+        while (Date.now() < end) {
+          seen = await within(settle.evaluate((p) => tvhostTest.pixels(p), places), 2000, 'the page');
+          if (JSON.stringify(seen) === JSON.stringify(want)) break;
+          await sleep(20);
+        }
+        expect(JSON.stringify(seen) === JSON.stringify(want), 'picture shows ' + seen.join(' ') + ', wanted ' + want.join(' '));
+        // The page still answers: the sketch's loop gives it its turns.
+        await within(settle.evaluate(() => true), 2000, 'the page after the last frame');
+        await settle.close();
+      } finally {
+        settleServer.close();
+      }
+    });
+  } else {
+    console.log('# no ' + path.join(path.basename(folder), 'web-tests', 'settle') + ': the settle check needs -DTVHOST_WEB_TESTS=ON');
+  }
 
   if (fs.existsSync(path.join(folder, 'tvdemo.html'))) {
     await check('tvdemo.html, one file opened from disk: the chomper at rest, nothing fetched', async () => {
