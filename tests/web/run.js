@@ -228,7 +228,7 @@ async function runChecks(browser, origin) {
                 ((f1 - f0) / seconds).toFixed(0) + ' frames/s over ' + seconds.toFixed(1) + ' s');
   }
 
-  await check('whole frames: every present shows a whole chomper and all the balls', async () => {
+  await check('whole frames: every present shows the whole chomper and whole balls (at least 9 of the 10: two can cover each other)', async () => {
     const looks = await page.evaluate(() => tvhostTest.watch(3000));
     expect(looks.length >= 60, 'only ' + looks.length + ' presents in 3 s');
     const partial = looks.filter((l) => !atRest(l));
