@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 CTEST_FLAGS ?= --output-on-failure --timeout 300
 
-.PHONY: all build run test test-tsan test-asan bench screenshot package windows test-windows clean
+.PHONY: all build run test test-tsan test-asan bench screenshot package windows test-windows web test-web clean
 
 all: build
 
@@ -65,5 +65,15 @@ windows:
 test-windows:
 	JOBS=$(JOBS) scripts/test-windows.sh
 
+# The game for the browser: build-web/index.html, tvdemo.js, tvdemo.wasm,
+# and tvdemo.html in one file. Debian's emscripten.
+web:
+	scripts/web-deps.sh build
+	JOBS=$(JOBS) scripts/web-build.sh build-web
+
+# That build, and a sketch of the test's own, in headless Chromium.
+test-web:
+	JOBS=$(JOBS) scripts/web-test.sh build-web
+
 clean:
-	rm -rf build build-tsan build-asan build-bench build-package build-windows
+	rm -rf build build-tsan build-asan build-bench build-package build-windows build-web
