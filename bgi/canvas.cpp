@@ -220,4 +220,40 @@ void Canvas::copy_to(uint32_t* dst) {
   copy_pixels(pixels_.get(), dst, static_cast<size_t>(width_) * height_);
 }
 
+void Canvas::boundary_slow_path() {
+  const unsigned before = frame_state_.fetch_or(kBoundarySeen, std::memory_order_relaxed);
+  if (!(before & kFrameWanted)) return;
+  {
+    std::lock_guard<std::mutex> hold(frame_lock_);
+    if (!frame_destination_) return;  // the window gave up waiting
+    // This thread makes every store: none can race the copy, so nothing
+    // stored before it can miss both the copy and the "changed" mark.
+    frame_copy_start_ = Clock::now();
+    dirty_.store(false);
+    copy_pixels(pixels_.get(), frame_destination_, static_cast<size_t>(width_) * height_);
+    frame_destination_ = nullptr;
+    frame_copied_ = true;
+    frame_state_.fetch_and(~kFrameWanted, std::memory_order_relaxed);
+  }
+  frame_taken_.notify_one();
+}
+
+Canvas::Taken Canvas::take_picture(uint32_t* dst, Clock::time_point deadline) {
+  if (frame_state_.load(std::memory_order_relaxed) & kBoundarySeen) {
+    std::unique_lock<std::mutex> hold(frame_lock_);
+    frame_destination_ = dst;
+    frame_copied_ = false;
+    // Clears "seen": whether a boundary comes before the next take tells
+    // whether the sketch still marks frames.
+    frame_state_.store(kFrameWanted, std::memory_order_relaxed);
+    if (frame_taken_.wait_until(hold, deadline, [this] { return frame_copied_; }))
+      return {true, frame_copy_start_};
+    frame_destination_ = nullptr;
+    frame_state_.fetch_and(~kFrameWanted, std::memory_order_relaxed);
+  }
+  const Clock::time_point start = Clock::now();
+  copy_to(dst);
+  return {false, start};
+}
+
 }  // namespace bgi

@@ -15,10 +15,20 @@
 // the mark as the store reads it still set). Nothing then wakes the window
 // for it; it reaches the screen only through the window's settle copy, a
 // second copy one refresh after the last.
+//
+// Whole frames: the drawing thread calls frame_boundary() wherever its
+// picture is a whole frame (the sketch's frame mark, the start of a clear).
+// The window thread asks for a picture with take_picture(); the drawing
+// thread, at its next boundary, copies the picture into the window's buffer
+// itself, so that copy shows exactly what the sketch held there. When no
+// boundary comes by the window's deadline, or none came since the last
+// take, the window copies between calls as copy_to does.
 #ifndef TVHOST_BGI_CANVAS_H
 #define TVHOST_BGI_CANVAS_H
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,6 +68,23 @@ class Canvas {
   void copy_to(uint32_t* dst);
   bool dirty() const { return dirty_.load(std::memory_order_acquire); }
 
+  // Drawing thread, between two calls: the picture is a whole frame now.
+  // One relaxed load while no picture is wanted and boundaries keep coming.
+  void frame_boundary() {
+    if (frame_state_.load(std::memory_order_relaxed) != kBoundarySeen) boundary_slow_path();
+  }
+
+  using Clock = std::chrono::steady_clock;
+  struct Taken {
+    bool whole_frame;             // copied at a boundary, not between calls
+    Clock::time_point copy_start;  // every call made before it is in the copy
+  };
+  // Window thread: copies the picture into dst (width() * height() pixels)
+  // and marks it unchanged. When a boundary came since the last take (the
+  // sketch marks frames), waits for the next one until deadline and takes
+  // the picture there; otherwise, or at the deadline, copies between calls.
+  Taken take_picture(uint32_t* dst, Clock::time_point deadline);
+
  private:
   // The lock for a multi-pixel call, taken only once no copy is waiting.
   std::unique_lock<std::mutex> lock_for_shape();
@@ -72,6 +99,17 @@ class Canvas {
   std::mutex shape_lock_;
   std::atomic<int> copies_waiting_{0};
   std::atomic<bool> dirty_{false};
+
+  // frame_state_ bits: the window wants a picture at the next boundary; a
+  // boundary came since the window's last request.
+  static constexpr unsigned kFrameWanted = 1, kBoundarySeen = 2;
+  void boundary_slow_path();
+  std::atomic<unsigned> frame_state_{0};
+  std::mutex frame_lock_;  // guards the three below
+  std::condition_variable frame_taken_;
+  uint32_t* frame_destination_ = nullptr;  // set while the window waits
+  bool frame_copied_ = false;
+  Clock::time_point frame_copy_start_{};
 };
 
 }  // namespace bgi

@@ -45,8 +45,15 @@ void rectangle(int left, int top, int right, int bottom) {
   canvas_or_die().rectangle(left, top, right, bottom, rgb_of(bgi::draw_color));
 }
 
-void cleardevice() { canvas_or_die().clear(rgb_of(BLACK)); }
+// The picture just before a clear is the last whole frame.
+void cleardevice() {
+  bgi::Canvas& canvas = canvas_or_die();
+  canvas.frame_boundary();
+  canvas.clear(rgb_of(BLACK));
+}
 
 void framedone() {
+  if (!bgi::target) return;
+  bgi::target->frame_boundary();
   if (bgi::frame_observer) bgi::frame_observer();
 }
