@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace bgi {
 
@@ -75,15 +76,28 @@ class Canvas {
   }
 
   using Clock = std::chrono::steady_clock;
+  enum class Outcome {
+    whole_frame,    // the picture at a boundary
+    between_calls,  // the picture as it stood between two calls
+    pending,        // nothing copied yet: the next take brings the frame
+  };
   struct Taken {
-    bool whole_frame;             // copied at a boundary, not between calls
+    Outcome outcome;
     Clock::time_point copy_start;  // every call made before it is in the copy
   };
   // Window thread: copies the picture into dst (width() * height() pixels)
-  // and marks it unchanged. When a boundary came since the last take (the
-  // sketch marks frames), waits for the next one until deadline and takes
-  // the picture there; otherwise, or at the deadline, copies between calls.
-  Taken take_picture(uint32_t* dst, Clock::time_point deadline);
+  // and marks it unchanged.
+  // - When a boundary came since the last take (the sketch marks frames),
+  //   waits for the next one until `wait_until` and takes the picture
+  //   there. A frame that takes longer leaves the request standing: the
+  //   drawing thread copies its next boundary aside, and the take says
+  //   "pending".
+  // - While a request stands, a take brings that copy once it is there;
+  //   until `patience` has passed since the request it says "pending"
+  //   again, and after that (the sketch stopped marking, or stopped
+  //   drawing) it gives the request up and copies between calls.
+  // - Without a boundary since the last take, copies between calls at once.
+  Taken take_picture(uint32_t* dst, Clock::time_point wait_until, Clock::duration patience);
 
  private:
   // The lock for a multi-pixel call, taken only once no copy is waiting.
@@ -105,11 +119,16 @@ class Canvas {
   static constexpr unsigned kFrameWanted = 1, kBoundarySeen = 2;
   void boundary_slow_path();
   std::atomic<unsigned> frame_state_{0};
-  std::mutex frame_lock_;  // guards the three below
+  std::mutex frame_lock_;  // guards the members below
   std::condition_variable frame_taken_;
-  uint32_t* frame_destination_ = nullptr;  // set while the window waits
+  // Where the next boundary copies to: the waiting window's buffer, or the
+  // aside copy while a request stands; nullptr: nowhere.
+  uint32_t* frame_destination_ = nullptr;
   bool frame_copied_ = false;
   Clock::time_point frame_copy_start_{};
+  std::vector<uint32_t> aside_;  // made on the first standing request
+  bool aside_ready_ = false;
+  Clock::time_point requested_at_{};
 };
 
 }  // namespace bgi

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -55,8 +56,11 @@ class Window {
  private:
   void present();
   Canvas::Taken take_picture(uint32_t* dst);
-  // How long a present waits for the sketch's next frame boundary.
+  // How long a present waits for the sketch's next frame boundary; a frame
+  // that ends later is shown by a later present, unless it takes longer
+  // than kFramePatience (then the window shows the picture between calls).
   Clock::duration frame_wait() const { return schedule_.refresh() / 2; }
+  static constexpr Clock::duration kFramePatience = std::chrono::milliseconds(100);
   void handle(const SDL_Event& event);
   bool next_event(SDL_Event& event);
 
@@ -105,14 +109,19 @@ bool Window::open(std::string& error) {
   return true;
 }
 
-// Copies the picture into dst, whole frame if the sketch marks frames.
+// Copies the picture into dst, a whole frame if the sketch marks frames.
 Canvas::Taken Window::take_picture(uint32_t* dst) {
-  const Canvas::Taken taken = request_.canvas->take_picture(dst, Clock::now() + frame_wait());
-  if (const PresentObserver observer = present_observer.load()) observer(dst, taken.whole_frame);
+  const Canvas::Taken taken = request_.canvas->take_picture(dst, Clock::now() + frame_wait(), kFramePatience);
+  if (taken.outcome == Canvas::Outcome::pending) return taken;
+  if (const PresentObserver observer = present_observer.load())
+    observer(dst, taken.outcome == Canvas::Outcome::whole_frame);
   return taken;
 }
 
+// A pending take leaves the buffer as the last present filled it, and that
+// is shown again, for a window that lost its pixels.
 void Window::present() {
+  const Clock::time_point started = Clock::now();
   Canvas::Taken taken{};
   if (platform::own_presenter_active()) {
     taken = take_picture(staging_.data());
@@ -131,14 +140,19 @@ void Window::present() {
     }
     SDL_UpdateWindowSurface(window_);
   }
+  if (taken.outcome == Canvas::Outcome::pending) {
+    // The frame comes with a later take, a refresh after this one or more.
+    schedule_.picture_changed();
+    return;
+  }
 
-  // The refresh period runs from copy to copy, and a copy at a boundary
-  // starts later than the present was due.
-  schedule_.presented(taken.copy_start);
+  // The refresh period runs from copy to copy; a copy at a boundary starts
+  // later than the present was due, a copy set aside earlier.
+  schedule_.presented(std::max(started, taken.copy_start));
   const int64_t start_ns = nanoseconds(taken.copy_start), shown_ns = nanoseconds(Clock::now());
   std::lock_guard<std::mutex> hold(stats_mutex);
   ++stats.count;
-  if (taken.whole_frame) ++stats.whole_frames;
+  if (taken.outcome == Canvas::Outcome::whole_frame) ++stats.whole_frames;
   stats.last_copy_start_ns = start_ns;
   stats.last_end_ns = shown_ns;
   stats.total_ns += shown_ns - start_ns;

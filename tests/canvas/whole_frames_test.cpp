@@ -22,7 +22,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kWidth = 600, kHeight = 480;
-constexpr int kCycle = 8;  // frames before the sketch draws the same again
+constexpr int kCycle = 8;
+// How long a standing request waits for a slow frame: longer than any test.
+constexpr Clock::duration kPatience = std::chrono::hours(1);  // frames before the sketch draws the same again
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kGreen = 0x008000, kBlue = 0x000080;
 
 size_t hash_of(const std::vector<uint32_t>& pixels) {
@@ -118,9 +120,10 @@ TEST_P(WholeFrames, EveryTakeIsAPictureTheSketchHeldAtABoundary) {
     const Clock::time_point end = Clock::now() + milliseconds(500);
     while (Clock::now() < end || takes < 50) {
       // A deadline no drawing thread misses, however slow the build.
-      const bgi::Canvas::Taken result = canvas.take_picture(taken.data(), Clock::now() + std::chrono::seconds(5));
+      const bgi::Canvas::Taken result =
+          canvas.take_picture(taken.data(), Clock::now() + std::chrono::seconds(5), kPatience);
       ++takes;
-      whole += result.whole_frame;
+      whole += result.outcome == bgi::Canvas::Outcome::whole_frame;
       not_a_frame += boundaries.count(hash_of(taken)) == 0;
     }
   }
@@ -142,17 +145,40 @@ TEST(WholeFramesUnmarked, ASketchThatMarksNoFramesIsCopiedAtOnce) {
     for (int i = 0; !stop.load(); ++i) canvas.circle(300, 240, i % 200, i & 1 ? kWhite : kGreen);
   });
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-  const bgi::Canvas::Taken result = canvas.take_picture(taken.data(), deadline);
+  const bgi::Canvas::Taken result = canvas.take_picture(taken.data(), deadline, kPatience);
   const Clock::time_point returned = Clock::now();
   stop.store(true);
   drawing.join();
-  EXPECT_FALSE(result.whole_frame);
+  EXPECT_EQ(result.outcome, bgi::Canvas::Outcome::between_calls);
   EXPECT_LT(returned, deadline) << "waited for a boundary that never comes";
 }
 
-// A sketch that marked frames and then stopped: the first take waits for
-// its deadline and copies between calls; the next ones copy at once, and
-// what they show is the picture as it stands.
+// A frame longer than the take's wait: the take says "pending", and the
+// next take brings the picture of the boundary that came meanwhile, not
+// the picture as it stands then.
+TEST(WholeFramesSlow, AFrameEndingAfterTheDeadlineComesWithTheNextTake) {
+  bgi::Canvas canvas(kWidth, kHeight);
+  std::vector<uint32_t> taken(size_t(kWidth) * kHeight), at_boundary(taken.size());
+  draw_frame(canvas, Marking::after_each_frame, 0);  // a boundary: the sketch marks frames
+  canvas.circle(100, 100, 30, kWhite);               // half of frame 1
+  EXPECT_EQ(canvas.take_picture(taken.data(), Clock::now(), kPatience).outcome, bgi::Canvas::Outcome::pending);
+  // No boundary yet, and patience left.
+  EXPECT_EQ(canvas.take_picture(taken.data(), Clock::now(), kPatience).outcome, bgi::Canvas::Outcome::pending);
+
+  // The drawing thread's part, here on the test's thread.
+  canvas.circle(200, 100, 30, kWhite);  // the rest of frame 1
+  canvas.frame_boundary();
+  canvas.copy_to(at_boundary.data());
+  canvas.clear(kGreen);  // frame 2 under way
+  const bgi::Canvas::Taken result = canvas.take_picture(taken.data(), Clock::now(), kPatience);
+  EXPECT_EQ(result.outcome, bgi::Canvas::Outcome::whole_frame);
+  EXPECT_TRUE(taken == at_boundary) << "the take is not the picture at the boundary";
+}
+
+// A sketch that marked frames and then stopped: the take after the last
+// boundary has nothing to wait for and is pending; once its patience is
+// over, the next one copies between calls, and so do all after it, at
+// once, showing the picture as it stands.
 struct StopCase {
   const char* name;
   bool draws_on;  // goes on drawing, without marks; otherwise leaves the canvas alone
@@ -165,7 +191,9 @@ TEST_P(StoppedMarking, TakesFallBackToCopiesBetweenCalls) {
   std::vector<uint32_t> taken(size_t(kWidth) * kHeight), held(taken.size());
   DrawingThread drawing(canvas, Marking::after_each_frame);
   while (drawing.frames() < 3) std::this_thread::yield();
-  canvas.take_picture(taken.data(), Clock::now() + std::chrono::seconds(5));  // a boundary since
+  // No patience: a standing request is given up at the next take.
+  const Clock::duration patience{};
+  canvas.take_picture(taken.data(), Clock::now() + std::chrono::seconds(5), patience);  // a boundary since
   if (GetParam().draws_on)
     drawing.stop_marking();
   else
@@ -173,15 +201,17 @@ TEST_P(StoppedMarking, TakesFallBackToCopiesBetweenCalls) {
   while (GetParam().draws_on && !drawing.drawing_unmarked()) std::this_thread::yield();
   // The frame the thread was in ended with a boundary: this take waits for
   // one more until its deadline, which has passed.
-  EXPECT_FALSE(canvas.take_picture(taken.data(), Clock::now()).whole_frame);
+  EXPECT_EQ(canvas.take_picture(taken.data(), Clock::now(), patience).outcome, bgi::Canvas::Outcome::pending);
 
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-  const bgi::Canvas::Taken result = canvas.take_picture(taken.data(), deadline);
-  EXPECT_FALSE(result.whole_frame);
-  EXPECT_LT(Clock::now(), deadline) << "waited for a boundary although none came since the last take";
-  if (!GetParam().draws_on) {
-    canvas.copy_to(held.data());
-    EXPECT_TRUE(taken == held) << "the take is not the picture the sketch left";
+  for (int take = 0; take < 3; ++take) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    const bgi::Canvas::Taken result = canvas.take_picture(taken.data(), deadline, patience);
+    EXPECT_EQ(result.outcome, bgi::Canvas::Outcome::between_calls) << "take " << take;
+    EXPECT_LT(Clock::now(), deadline) << "take " << take << " waited for a boundary although none came";
+    if (!GetParam().draws_on) {
+      canvas.copy_to(held.data());
+      EXPECT_TRUE(taken == held) << "take " << take << " is not the picture the sketch left";
+    }
   }
 }
 

@@ -81,22 +81,28 @@ std::set<size_t> pictures_at_boundaries(const Marking& marking) {
 
 // What the window presented, as seen on its thread.
 std::mutex seen_mutex;
-std::vector<size_t> seen_hashes;
+std::vector<size_t> seen_hashes;  // of the presents taken at a boundary
 int seen_between_calls = 0;
 std::atomic<bool> recording{false};
 
 void record_present(const uint32_t* pixels, bool whole_frame) {
   if (!recording.load()) return;
-  const size_t hash = hash_of(pixels);
+  const size_t hash = whole_frame ? hash_of(pixels) : 0;
   std::lock_guard<std::mutex> hold(seen_mutex);
-  seen_hashes.push_back(hash);
-  seen_between_calls += !whole_frame;
+  if (whole_frame)
+    seen_hashes.push_back(hash);
+  else
+    ++seen_between_calls;
 }
 
 size_t presents_seen() {
   std::lock_guard<std::mutex> hold(seen_mutex);
-  return seen_hashes.size();
+  return seen_hashes.size() + size_t(seen_between_calls);
 }
+
+// How long the window waits for a slow frame before it copies between
+// calls (the window's own bound).
+constexpr auto kFramePatience = std::chrono::milliseconds(100);
 
 class WholeFrames : public testing::TestWithParam<Marking> {
  protected:
@@ -120,17 +126,32 @@ TEST_P(WholeFrames, EveryPresentIsAPictureTheSketchHeldAtABoundary) {
   }
   recording.store(true);
   // Drawing until the presents are in, but never for ever.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (presents_seen() < kPresents && std::chrono::steady_clock::now() < give_up) draw_frame(marking, frame++);
+  using Clock = std::chrono::steady_clock;
+  const auto give_up = Clock::now() + std::chrono::seconds(60);
+  Clock::duration longest_frame{};
+  for (auto start = Clock::now(); presents_seen() < kPresents && start < give_up;) {
+    draw_frame(marking, frame++);
+    const auto end = Clock::now();
+    longest_frame = std::max(longest_frame, end - start);
+    start = end;
+  }
   recording.store(false);
 
   std::lock_guard<std::mutex> hold(seen_mutex);
-  ASSERT_GE(seen_hashes.size(), size_t(kPresents)) << "too few presents while drawing " << frame << " frames";
+  const size_t presents = seen_hashes.size() + size_t(seen_between_calls);
+  ASSERT_GE(presents, size_t(kPresents)) << "too few presents while drawing " << frame << " frames";
   const auto not_a_frame = std::count_if(seen_hashes.begin(), seen_hashes.end(),
                                          [&](size_t hash) { return boundaries.count(hash) == 0; });
   EXPECT_EQ(not_a_frame, 0) << not_a_frame << " of " << seen_hashes.size()
-                            << " presents showed a picture the sketch never held at a frame boundary";
-  EXPECT_EQ(seen_between_calls, 0) << "presents copied between calls";
+                            << " presents taken at a boundary showed a picture the sketch never held at one";
+  // Only a frame the window gave up waiting for (a loaded machine, a
+  // sanitizer build) lets it copy between calls.
+  const double longest_ms = std::chrono::duration<double, std::milli>(longest_frame).count();
+  if (longest_frame < kFramePatience) {
+    EXPECT_EQ(seen_between_calls, 0) << seen_between_calls << " of " << presents
+                                     << " presents copied between calls; the longest frame took " << longest_ms
+                                     << " ms";
+  }
   // The picture moves: the presents show several of the cycle's frames.
   const std::set<size_t> distinct(seen_hashes.begin(), seen_hashes.end());
   EXPECT_GE(distinct.size(), 3u) << "the presents show a still picture";
