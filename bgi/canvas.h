@@ -20,9 +20,10 @@
 // picture is a whole frame (the sketch's frame mark, the start of a clear).
 // The window thread asks for a picture with take_picture(); the drawing
 // thread, at its next boundary, copies the picture into the window's buffer
-// itself, so that copy shows exactly what the sketch held there. When no
-// boundary comes by the window's deadline, or none came since the last
-// take, the window copies between calls as copy_to does.
+// itself (or aside, for a later take, when the window stopped waiting), so
+// that copy shows exactly what the sketch held there. A sketch that marks
+// no frames, or has stopped marking them, is copied between calls, as
+// copy_to does.
 #ifndef TVHOST_BGI_CANVAS_H
 #define TVHOST_BGI_CANVAS_H
 

@@ -29,8 +29,9 @@ class PresentSchedule {
   // started at now. The period runs from copy to copy, so the present's own
   // time does not stretch it.
   bool take_present(Clock::time_point now);
-  // When a present's copy began: the first present, made outside the
-  // schedule, and every copy that waited for the sketch's frame boundary.
+  // When a present counts as made: the first present, made outside the
+  // schedule, and every present whose copy waited for the sketch's frame
+  // boundary.
   void presented(Clock::time_point start) { last_present_ = start; }
 
  private:

@@ -22,6 +22,9 @@ namespace {
 
 constexpr int kCycle = 12;  // frames before the animation repeats
 constexpr int kPresents = 200;
+// How long the window waits for a slow frame before it copies between
+// calls (the window's own bound).
+constexpr auto kFramePatience = std::chrono::milliseconds(100);
 
 size_t hash_of(const uint32_t* pixels) {
   return std::hash<std::string_view>{}(
@@ -61,8 +64,8 @@ void draw_frame(const Marking& marking, int frame) {
   if (marking.marks) framedone();
 }
 
-// The pictures the sketch holds at its boundaries from its second cycle
-// on, drawn with the same calls into a canvas of the test's own.
+// The pictures the sketch holds at its boundaries, drawn with the same
+// calls into a canvas of the test's own from black.
 std::set<size_t> pictures_at_boundaries(const Marking& marking) {
   bgi::Canvas* const window_canvas = bgi::attached_canvas();
   bgi::Canvas offscreen(kWidth, kHeight);
@@ -73,7 +76,7 @@ std::set<size_t> pictures_at_boundaries(const Marking& marking) {
   for (int frame = 0; frame < 3 * kCycle; ++frame) {
     draw_frame(marking, frame);
     offscreen.copy_to(picture.data());
-    if (frame >= kCycle) hashes.insert(hash_of(picture.data()));
+    hashes.insert(hash_of(picture.data()));
   }
   bgi::attach_canvas(window_canvas);
   return hashes;
@@ -100,9 +103,7 @@ size_t presents_seen() {
   return seen_hashes.size() + size_t(seen_between_calls);
 }
 
-// How long the window waits for a slow frame before it copies between
-// calls (the window's own bound).
-constexpr auto kFramePatience = std::chrono::milliseconds(100);
+
 
 class WholeFrames : public testing::TestWithParam<Marking> {
  protected:
@@ -117,8 +118,12 @@ TEST_P(WholeFrames, EveryPresentIsAPictureTheSketchHeldAtABoundary) {
   const Marking& marking = GetParam();
   const std::set<size_t> boundaries = pictures_at_boundaries(marking);
   cleardevice();
+  // A present can show a frame set aside up to the window's patience and a
+  // refresh earlier: the picture before the first frame must be long gone.
   int frame = 0;
-  for (; frame < kCycle; ++frame) draw_frame(marking, frame);
+  for (const auto warm = std::chrono::steady_clock::now() + 3 * kFramePatience;
+       frame < kCycle || std::chrono::steady_clock::now() < warm; ++frame)
+    draw_frame(marking, frame);
   {
     std::lock_guard<std::mutex> hold(seen_mutex);
     seen_hashes.clear();
