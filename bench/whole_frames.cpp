@@ -35,6 +35,7 @@ void look_for_circle(const uint32_t* pixels, bool) {
 struct Run {
   uint64_t presents = 0, whole = 0;  // whole: taken at a frame boundary
   double seconds = 0, frames = 0;
+  double mean_present_ms = 0;  // copy + show
 };
 
 // Draws frames for `seconds`: draw_frame(n) draws frame n, end_frame()
@@ -54,6 +55,7 @@ Run run_frames(double seconds, DrawFrame draw_frame, EndFrame end_frame) {
   run.frames = double(frames);
   run.presents = after.count - before.count;
   run.whole = after.whole_frames - before.whole_frames;
+  if (run.presents) run.mean_present_ms = double(after.total_ns - before.total_ns) / double(run.presents) / ms;
   return run;
 }
 
@@ -79,8 +81,9 @@ void measure_game(TVout& tv, double seconds) {
       seconds, [&](long) { draw_frame(game, paint); }, [&] { tv.delay_frame(1); });
   const double percent = run.presents ? 100.0 * double(run.whole) / double(run.presents) : 0;
   print_row("presents showing a whole frame, game",
-            format("%.1f%% (%llu of %llu presents taken at a frame boundary; %.0f frames/s)", percent,
-                   (unsigned long long)run.whole, (unsigned long long)run.presents, run.frames / run.seconds),
+            format("%.1f%% (%llu of %llu presents taken at a frame boundary; %.0f frames/s; present %.3f ms mean)",
+                   percent, (unsigned long long)run.whole, (unsigned long long)run.presents,
+                   run.frames / run.seconds, run.mean_present_ms),
             "100%", run.presents > 0 && run.whole == run.presents);
 
   const double share = boundary_share(seconds, tv, game);
