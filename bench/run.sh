@@ -29,7 +29,7 @@ say "building in $build"
 if ! cmake -S "$root" -B "$build" -DTVHOST_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
        >"$logs/build.log" 2>&1 ||
    ! cmake --build "$build" -j "$(nproc)" \
-       --target tvdemo bench_draw_cost bench_window bench_start_close bench_game_run >>"$logs/build.log" 2>&1; then
+       --target tvdemo bench_draw_cost bench_window bench_whole_frames bench_start_close bench_game_run >>"$logs/build.log" 2>&1; then
   tail -n 30 "$logs/build.log" >&2
   say "build failed (full log: $logs/build.log)"
   exit 2
@@ -97,6 +97,7 @@ run() {
 : >"$rows"
 run draw_cost 180 "$build/bench/bench_draw_cost" "$@"
 run window 180 "$build/bench/bench_window"
+run whole_frames 120 "$build/bench/bench_whole_frames"
 run window_depth16 60 env DISPLAY=":$display16" "$build/bench/bench_window" --presents "Xvfb depth 16"
 run start_close 180 "$build/bench/bench_start_close" "$build/tvdemo"
 run game_run $((soak + 60)) "$build/bench/bench_game_run" "$build/tvdemo"
