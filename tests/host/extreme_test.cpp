@@ -4,6 +4,7 @@
 // small picture, with no overflow (the suite also runs under UBSan).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <random>
@@ -217,7 +218,10 @@ TEST_F(Extreme, RandomCallsWithExtremeValuesDrawWhatTheReferenceDraws) {
       case 0: return any(INT_MIN, INT_MAX);
       case 1: return any(-20, 80);
       case 2: return any(0, 1) ? INT_MAX - any(0, 3) : INT_MIN + any(0, 3);
-      case 3: return (any(0, 1) ? 1 : -1) * (INT_MAX / std::max(std::abs(scale == INT_MIN ? 1 : scale), 1) - any(-3, 3));
+      case 3: {  // where value * scale leaves the int range
+        const int64_t edge = INT_MAX / std::max<int64_t>(std::abs(int64_t{scale}), 1) + any(-3, 3);
+        return static_cast<int>(std::clamp<int64_t>(any(0, 1) ? edge : -edge, INT_MIN, INT_MAX));
+      }
       case 4: return any(-kBig, kBig);
       default: return kBig + any(-20, 20);
     }
