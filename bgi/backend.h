@@ -15,10 +15,9 @@ namespace bgi {
 void attach_canvas(Canvas* canvas);  // nullptr detaches
 Canvas* attached_canvas();
 void reset_drawing_state();          // drawing colour back to WHITE
-
-// Implemented by the backend: tells the user about a failure, in a message
-// box titled "Error" where one can be shown, and always on stderr.
-void show_error(const char* message);
+// Called at each framedone(), on the drawing thread; for benchmarks that
+// run the sketch for a number of frames. nullptr: none.
+void set_frame_observer(void (*observer)());
 
 // Counters of the window's presents, for measuring the layer. Times are
 // steady_clock nanoseconds; a present "contains" every drawing call made

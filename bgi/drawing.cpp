@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The BGI drawing calls: colour numbers and the current colour, on top of
 // the attached canvas.
-#include <cstdlib>
-
 #include "backend.h"
+#include "ending.h"
 #include "graphics.h"
 #include "palette.h"
 
@@ -11,11 +10,13 @@ namespace bgi {
 namespace {
 Canvas* target = nullptr;
 int draw_color = WHITE;
+void (*frame_observer)() = nullptr;
 
 Canvas& canvas_or_die() {
   if (!target) {
-    show_error("Drawing operation was attempted when there was no current window.");
-    std::exit(1);
+    static const char message[] = "Drawing operation was attempted when there was no current window.";
+    report_error(message);
+    end_process(1);
   }
   return *target;
 }
@@ -24,6 +25,7 @@ Canvas& canvas_or_die() {
 void attach_canvas(Canvas* canvas) { target = canvas; }
 Canvas* attached_canvas() { return target; }
 void reset_drawing_state() { draw_color = WHITE; }
+void set_frame_observer(void (*observer)()) { frame_observer = observer; }
 
 }  // namespace bgi
 
@@ -44,3 +46,7 @@ void rectangle(int left, int top, int right, int bottom) {
 }
 
 void cleardevice() { canvas_or_die().clear(rgb_of(BLACK)); }
+
+void framedone() {
+  if (bgi::frame_observer) bgi::frame_observer();
+}

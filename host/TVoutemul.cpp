@@ -156,7 +156,8 @@ void TVout::draw_rect(uint8_t& x, uint8_t& y, int xx, int yy, colors c1, colors 
 
 void TVout::clear_screen() { cleardevice(); }
 
-void TVout::delay_frame(int /*frame*/) {}
+// The frame just drawn is whole; the next starts. Never waits.
+void TVout::delay_frame(int /*frame*/) { framedone(); }
 
 int TVout::hres() { return with; }
 int TVout::vres() { return height; }

@@ -25,7 +25,7 @@ class TVout {
   // (xx, yy) is the far corner in TV pixels, not a size; c2 is not used.
   void draw_rect(uint8_t& x, uint8_t& y, int xx, int yy, colors c1, colors c2);
   void clear_screen();
-  void delay_frame(int frame);  // returns at once: frames are not paced
+  void delay_frame(int frame);  // marks a whole frame (framedone); returns at once: frames are not paced
   int hres();
   int vres();
 };

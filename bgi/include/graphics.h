@@ -36,6 +36,14 @@ void circle(int x, int y, int radius);             // 1-pixel outline; radius 0:
 void rectangle(int left, int top, int right, int bottom);  // closed outline, corners in any order
 void cleardevice();                                // whole picture to black
 
+// Says that the picture is a whole frame now. The window shows whole
+// frames: a sketch that draws frame after frame marks each end with this
+// call (or starts each frame with cleardevice), and the window takes its
+// picture at those moments. Without either, the window shows the picture
+// as it stands between drawing calls. Returns at once; never waits for the
+// screen. Without a window it does nothing.
+void framedone();
+
 // Keyboard: whether an arrow key is held down at the moment of the call, as
 // seen by the library's window (keys are released when it loses the focus).
 // The keypad's 8, 2, 4 and 6 count as the arrows while NumLock is off.

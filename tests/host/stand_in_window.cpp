@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "stand_in_window.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "backend.h"
@@ -19,5 +18,3 @@ int initwindow(int width, int height, const char* title, int left, int top, bool
   bgi::reset_drawing_state();
   return 0;
 }
-
-void bgi::show_error(const char* message) { std::fprintf(stderr, "%s\n", message); }

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+// Ending the process and reporting failures without ever hanging on a
+// stream: the slow part runs on a thread of its own, waited for briefly.
+#include "ending.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace bgi {
+namespace {
+
+// Long enough for any stream that is being read; short enough that a close
+// request still feels immediate when one is not.
+constexpr std::chrono::milliseconds stream_patience{250};
+
+std::atomic<void (*)(const char*)> error_box{nullptr};
+
+struct Errand {
+  std::mutex mutex;
+  std::condition_variable finished_changed;
+  bool finished = false;
+  bool flush_all = false;
+  std::string line;
+};
+
+void run(Errand& errand) {
+  if (errand.flush_all) std::fflush(nullptr);
+  if (!errand.line.empty()) {
+    std::fputs(errand.line.c_str(), stderr);
+    std::fflush(stderr);
+  }
+}
+
+// Does the errand on a thread of its own and waits for it at most
+// stream_patience. Where no thread can be had, it is done here.
+void do_without_hanging(std::shared_ptr<Errand> errand) {
+  try {
+    std::thread([errand] {
+      run(*errand);
+      std::lock_guard<std::mutex> hold(errand->mutex);
+      errand->finished = true;
+      errand->finished_changed.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    run(*errand);
+    return;
+  }
+  std::unique_lock<std::mutex> hold(errand->mutex);
+  errand->finished_changed.wait_for(hold, stream_patience, [&] { return errand->finished; });
+}
+
+std::shared_ptr<Errand> errand_for(const char* line, bool flush_all) {
+  auto errand = std::make_shared<Errand>();
+  errand->flush_all = flush_all;
+  if (line) errand->line = std::string(line) + "\n";
+  return errand;
+}
+
+}  // namespace
+
+void end_process(int status, const char* line) {
+  do_without_hanging(errand_for(line, true));
+  std::_Exit(status);
+}
+
+void display_lost() { end_process(1, "The display connection was lost."); }
+
+void report_error(const char* message) {
+  do_without_hanging(errand_for(message, false));
+  if (auto* show = error_box.load()) show(message);
+}
+
+void set_error_box(void (*show)(const char* message)) { error_box.store(show); }
+
+}  // namespace bgi

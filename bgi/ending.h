@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// The one way out of the process, and the one way a failure reaches the user.
+#ifndef TVHOST_BGI_ENDING_H
+#define TVHOST_BGI_ENDING_H
+
+namespace bgi {
+
+// Ends the process with status, from any thread, while other threads may be
+// mid-call: no atexit work, no static destructors. Flushes stdio and writes
+// line (when given; a newline is added) to stderr, but waits for neither
+// longer than a moment: another thread may hold a stream's lock, and stdout
+// or stderr may be a full pipe that nobody reads.
+[[noreturn]] void end_process(int status, const char* line = nullptr);
+
+// The display went away under the window: one line and status 1.
+[[noreturn]] void display_lost();
+
+// Tells the user of a failure: one line on stderr (never waiting long for
+// it), and the error box where the window layer has installed one.
+void report_error(const char* message);
+void set_error_box(void (*show)(const char* message));
+
+}  // namespace bgi
+
+#endif

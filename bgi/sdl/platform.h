@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// What the SDL window asks of the desktop it runs on. Each platform folder
+// (x11/, windows/) implements all of it; CMake picks the folder.
+#ifndef TVHOST_BGI_SDL_PLATFORM_H
+#define TVHOST_BGI_SDL_PLATFORM_H
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+namespace bgi::platform {
+
+void name_window_thread();  // so tools can tell it from the drawing thread
+
+// Before SDL_Init: the process-wide set-up that must precede any display
+// connection. Returns SDL's video-driver hint, or nullptr for SDL's choice.
+const char* prepare_video_start();
+// Why no display could be reached, as the whole message for the user.
+std::string no_display_message(const std::string& sdl_reason);
+// The drivers to name to a user whose SDL_VIDEODRIVER shows no window.
+const char* display_drivers();
+
+void before_window_created(const std::string& driver);
+void window_created(SDL_Window* window);       // still hidden, no surface yet
+void before_window_shown(SDL_Window* window);  // its surface made
+
+// A presenter of our own, for a window whose pixels SDL's window surface
+// cannot take. open() says why it cannot either.
+bool open_own_presenter(SDL_Window* window, int width, int height, std::string& error);
+bool own_presenter_active();
+void own_present(const uint32_t* rgb);  // 0x00RRGGBB, width * height
+
+}  // namespace bgi::platform
+
+#endif

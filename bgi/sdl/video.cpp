@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "sdl/video.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "sdl/platform.h"
+#include "sdl/window.h"
+
+namespace bgi::sdl {
+namespace {
+
+std::atomic<bool> no_display{false};
+
+bool shows_no_window(const std::string& driver) {
+  return driver == "dummy" || driver == "offscreen" || driver == "evdev";
+}
+
+// Names what was tried and why it failed.
+std::string no_display_message() {
+  const std::string reason = sdl_reason();
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen && *chosen)
+    return std::string("Could not open the window: the video driver set in SDL_VIDEODRIVER=") + chosen +
+           " could not start (" + reason + "). Unset SDL_VIDEODRIVER to let the game find a display.";
+  return platform::no_display_message(reason);
+}
+
+}  // namespace
+
+std::string sdl_reason() {
+  const char* reason = SDL_GetError();
+  return reason && *reason ? reason : "SDL gave no reason";
+}
+
+bool start_found_no_display() { return no_display.load(); }
+
+bool start_video(std::string& error) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Close requests are ours to answer (closeflag), not a quit.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (const char* drivers = platform::prepare_video_start()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SDL_GetCurrentVideoDriver()) {
+    no_display.store(true);
+    error = no_display_message();
+    return false;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (shows_no_window(driver)) {
+    no_display.store(true);
+    error = "Could not open the window: the video driver set in SDL_VIDEODRIVER=" + driver +
+            " shows no window. Unset SDL_VIDEODRIVER, or set it to a display's driver (" +
+            platform::display_drivers() + ").";
+    return false;
+  }
+  if (driver == "x11") {
+    // Present straight through the window surface (shared memory): SDL's
+    // default goes through GL. Wayland has no such path in SDL, so there
+    // the default stays.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  platform::before_window_created(driver);
+  return true;
+}
+
+}  // namespace bgi::sdl

@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: MIT
+#include "sdl/window.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "backend.h"
+#include "ending.h"
+#include "keys.h"
+#include "schedule.h"
+#include "sdl/platform.h"
+#include "sdl/video.h"
+
+namespace bgi::sdl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<Uint32> wake_event{0};
+
+std::mutex stats_mutex;
+PresentStats stats;
+
+int64_t nanoseconds(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+Key key_of(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_UP: return Key::up;
+    case SDL_SCANCODE_DOWN: return Key::down;
+    case SDL_SCANCODE_LEFT: return Key::left;
+    case SDL_SCANCODE_RIGHT: return Key::right;
+    case SDL_SCANCODE_KP_8: return Key::keypad_8;
+    case SDL_SCANCODE_KP_2: return Key::keypad_2;
+    case SDL_SCANCODE_KP_4: return Key::keypad_4;
+    case SDL_SCANCODE_KP_6: return Key::keypad_6;
+    default: return Key::other;
+  }
+}
+
+class Window {
+ public:
+  explicit Window(const WindowRequest& request) : request_(request) {}
+
+  bool open(std::string& error);
+  [[noreturn]] void run();
+
+ private:
+  void present();
+  void handle(const SDL_Event& event);
+  bool next_event(SDL_Event& event);
+
+  const WindowRequest request_;
+  SDL_Window* window_ = nullptr;
+  std::vector<uint32_t> staging_;
+  SDL_Surface* staging_surface_ = nullptr;
+  HeldArrows arrows_;
+  bool quit_means_lost_ = false;  // SDL's Wayland driver says a lost compositor this way
+  PresentSchedule schedule_{std::chrono::microseconds(16667)};
+};
+
+bool Window::open(std::string& error) {
+  if (!start_video(error)) return false;
+  quit_means_lost_ = std::string(SDL_GetCurrentVideoDriver()) == "wayland";
+  wake_event.store(SDL_RegisterEvents(1), std::memory_order_relaxed);
+
+  // Hidden until its surface exists: making the surface after showing can
+  // recreate the X window and lose its size hints.
+  window_ = SDL_CreateWindow(request_.title.c_str(), request_.left, request_.top, request_.width,
+                             request_.height, SDL_WINDOW_HIDDEN);
+  if (!window_) {
+    error = "Could not open the window: " + sdl_reason();
+    return false;
+  }
+  platform::window_created(window_);
+  if (!SDL_GetWindowSurface(window_)) {
+    const std::string surface_error = sdl_reason();
+    std::string own_error;
+    if (!platform::open_own_presenter(window_, request_.width, request_.height, own_error)) {
+      error = "Could not open the window: " + surface_error + "; " + own_error;
+      return false;
+    }
+  }
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+    schedule_.set_refresh(std::chrono::microseconds(1000000 / mode.refresh_rate));
+
+  staging_.resize(static_cast<size_t>(request_.width) * request_.height);
+  staging_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(staging_.data(), request_.width, request_.height,
+                                                        32, request_.width * 4, SDL_PIXELFORMAT_RGB888);
+  platform::before_window_shown(window_);
+  SDL_ShowWindow(window_);
+  schedule_.presented(Clock::now());
+  present();
+  return true;
+}
+
+void Window::present() {
+  const Clock::time_point start = Clock::now();
+  if (platform::own_presenter_active()) {
+    request_.canvas->copy_to(staging_.data());
+    platform::own_present(staging_.data());
+  } else {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w == request_.width &&
+                        surface->h == request_.height && surface->pitch == request_.width * 4 &&
+                        !SDL_MUSTLOCK(surface);
+    if (direct) {
+      request_.canvas->copy_to(static_cast<uint32_t*>(surface->pixels));
+    } else {
+      request_.canvas->copy_to(staging_.data());
+      if (staging_surface_) SDL_BlitSurface(staging_surface_, nullptr, surface, nullptr);
+    }
+    SDL_UpdateWindowSurface(window_);
+  }
+
+  const int64_t start_ns = nanoseconds(start), shown_ns = nanoseconds(Clock::now());
+  std::lock_guard<std::mutex> hold(stats_mutex);
+  ++stats.count;
+  stats.last_copy_start_ns = start_ns;
+  stats.last_end_ns = shown_ns;
+  stats.total_ns += shown_ns - start_ns;
+}
+
+void Window::handle(const SDL_Event& event) {
+  if (event.type == wake_event.load(std::memory_order_relaxed)) {
+    schedule_.picture_changed();
+  } else if (event.type == SDL_QUIT) {
+    if (quit_means_lost_) display_lost();
+  } else if (event.type == SDL_KEYDOWN) {
+    arrows_.press(key_of(event.key.keysym.scancode), (event.key.keysym.mod & KMOD_NUM) != 0);
+  } else if (event.type == SDL_KEYUP) {
+    arrows_.release(key_of(event.key.keysym.scancode));
+  } else if (event.type == SDL_WINDOWEVENT) {
+    switch (event.window.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        if (request_.close_ends_process) end_process(0);
+        break;
+      // The server may keep no copy of the window's pixels.
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+        schedule_.pixels_lost();
+        break;
+      // A key released while another window has the focus never reports here.
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        arrows_.release_all();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Waits for the next event, but no longer than until the schedule's next look.
+bool Window::next_event(SDL_Event& event) {
+  const Clock::time_point now = Clock::now();
+  const auto due = schedule_.wake_at(now);
+  if (!due) return SDL_WaitEvent(&event) == 1;  // idle
+  // SDL waits in whole milliseconds: wait those, then sleep out the rest.
+  const auto whole_ms = std::chrono::floor<std::chrono::milliseconds>(*due - now).count();
+  if (whole_ms > 0) return SDL_WaitEventTimeout(&event, int(whole_ms)) == 1;
+  if (*due > now) std::this_thread::sleep_until(*due);
+  return SDL_PollEvent(&event) == 1;
+}
+
+void Window::run() {
+  for (;;) {
+    SDL_Event event;
+    bool got = next_event(event);
+    while (got) {
+      handle(event);
+      got = SDL_PollEvent(&event) == 1;
+    }
+    if (schedule_.take_present(Clock::now())) present();
+  }
+}
+
+Window* the_window = nullptr;  // the one window; owned by its thread
+
+}  // namespace
+
+void wake_window_thread() {
+  SDL_Event event{};
+  event.type = wake_event.load(std::memory_order_relaxed);
+  SDL_PushEvent(&event);
+}
+
+bool open_window(const WindowRequest& request, std::string& error) {
+  auto* window = new Window(request);
+  if (!window->open(error)) {
+    delete window;
+    SDL_Quit();
+    return false;
+  }
+  the_window = window;  // never freed: it serves until the process ends
+  return true;
+}
+
+void serve_window() { the_window->run(); }
+
+}  // namespace bgi::sdl
+
+namespace bgi {
+
+PresentStats present_stats() {
+  std::lock_guard<std::mutex> hold(sdl::stats_mutex);
+  return sdl::stats;
+}
+
+}  // namespace bgi

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// What the X11 files share: SDL's window as Xlib sees it.
+#ifndef TVHOST_BGI_X11_H
+#define TVHOST_BGI_X11_H
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <string>
+
+namespace bgi::x11 {
+
+// The X11 side of SDL's window, when there is one.
+bool window_info(SDL_Window* window, SDL_SysWMinfo& info);
+
+void catch_lost_connection();   // process-wide: before SDL connects
+void watch_window(SDL_Window* window);
+void prefer_a_visual_sdl_can_show();
+void offer_no_maximise(SDL_Window* window);
+std::string cause_of_no_connection();
+
+}  // namespace bgi::x11
+
+#endif

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+// Presenting through an XImage of the window's own visual, for the visuals
+// SDL's window surface cannot take (8-bit TrueColor, say): colours are the
+// nearest levels of each channel.
+#include <cstring>
+#include <vector>
+
+#include "sdl/platform.h"
+#include "x11.h"
+
+namespace bgi::x11 {
+namespace {
+
+bool direct_colour(const Visual* visual) {
+  return visual->c_class == TrueColor || visual->c_class == DirectColor;
+}
+
+// One channel of a TrueColor pixel: where it sits and how many bits it has.
+struct Channel {
+  int shift = 0;
+  int bits = 0;
+  explicit Channel(unsigned long mask) {
+    if (mask == 0) return;
+    while (!(mask & 1)) {
+      mask >>= 1;
+      ++shift;
+    }
+    while (mask & 1) {
+      mask >>= 1;
+      ++bits;
+    }
+  }
+  // The nearest level to an 8-bit value.
+  unsigned long place(uint32_t value) const {
+    const uint32_t top = (1u << bits) - 1;
+    return static_cast<unsigned long>((value * top + 127) / 255) << shift;
+  }
+};
+
+class XImagePresenter {
+ public:
+  bool open(SDL_Window* window, int width, int height, std::string& error) {
+    SDL_SysWMinfo info;
+    XWindowAttributes attributes;
+    if (!window_info(window, info) || !XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) {
+      error = "the window's X11 details are not available";
+      return false;
+    }
+    if (!direct_colour(attributes.visual)) {
+      error = "the X screen offers no TrueColor visual, which the window needs";
+      return false;
+    }
+    display_ = info.info.x11.display;
+    window_ = info.info.x11.window;
+    red_ = Channel(attributes.visual->red_mask);
+    green_ = Channel(attributes.visual->green_mask);
+    blue_ = Channel(attributes.visual->blue_mask);
+    image_ = XCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
+                          nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (!image_) {
+      error = "no image of the window's visual could be made";
+      return false;
+    }
+    bytes_.resize(static_cast<size_t>(image_->bytes_per_line) * height);
+    image_->data = bytes_.data();
+    gc_ = XCreateGC(display_, window_, 0, nullptr);
+    return true;
+  }
+
+  void show(const uint32_t* rgb) {
+    const bool native_order = image_->byte_order == (host_is_lsb_first() ? LSBFirst : MSBFirst);
+    switch (native_order ? image_->bits_per_pixel : 0) {
+      case 8: convert<uint8_t>(rgb); break;
+      case 16: convert<uint16_t>(rgb); break;
+      case 32: convert<uint32_t>(rgb); break;
+      default: convert_pixel_by_pixel(rgb); break;
+    }
+    XPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(image_->width),
+              static_cast<unsigned>(image_->height));
+    XFlush(display_);
+  }
+
+  bool active() const { return image_ != nullptr; }
+
+ private:
+  static bool host_is_lsb_first() {
+    const uint16_t probe = 1;
+    unsigned char first;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+  }
+
+  unsigned long to_pixel(uint32_t rgb) const {
+    return red_.place(rgb >> 16 & 0xff) | green_.place(rgb >> 8 & 0xff) | blue_.place(rgb & 0xff);
+  }
+
+  // The picture is mostly runs of one colour: each run converts once.
+  template <class Pixel>
+  void convert(const uint32_t* rgb) {
+    uint32_t last_rgb = 0;
+    Pixel last_pixel = static_cast<Pixel>(to_pixel(0));
+    for (int y = 0; y < image_->height; ++y) {
+      auto* row = reinterpret_cast<Pixel*>(image_->data + static_cast<size_t>(y) * image_->bytes_per_line);
+      const uint32_t* from = rgb + static_cast<size_t>(y) * image_->width;
+      for (int x = 0; x < image_->width; ++x) {
+        if (from[x] != last_rgb) last_rgb = from[x], last_pixel = static_cast<Pixel>(to_pixel(from[x]));
+        row[x] = last_pixel;
+      }
+    }
+  }
+
+  void convert_pixel_by_pixel(const uint32_t* rgb) {
+    for (int y = 0; y < image_->height; ++y)
+      for (int x = 0; x < image_->width; ++x)
+        image_->f.put_pixel(image_, x, y, to_pixel(rgb[static_cast<size_t>(y) * image_->width + x]));
+  }
+
+  Display* display_ = nullptr;
+  ::Window window_ = 0;
+  GC gc_ = nullptr;
+  XImage* image_ = nullptr;  // its data is bytes_; never destroyed: it lives as long as the window
+  std::vector<char> bytes_;
+  Channel red_{0}, green_{0}, blue_{0};
+};
+
+XImagePresenter presenter;  // window thread only
+
+}  // namespace
+}  // namespace bgi::x11
+
+namespace bgi::platform {
+
+bool open_own_presenter(SDL_Window* window, int width, int height, std::string& error) {
+  return x11::presenter.open(window, width, height, error);
+}
+bool own_presenter_active() { return x11::presenter.active(); }
+void own_present(const uint32_t* rgb) { x11::presenter.show(rgb); }
+
+}  // namespace bgi::platform
