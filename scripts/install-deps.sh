@@ -6,7 +6,7 @@ set -euo pipefail
 
 # libdecor's plugin draws the title bar and close button on Wayland; the SDL
 # packages only recommend it.
-build=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo)
+build=(g++ cmake make pkg-config libsdl2-dev libwayland-dev libdecor-0-plugin-1-cairo)
 # weston runs the Wayland tests on the test's own X server; zenity is what
 # SDL falls back to for a message box, so the no-display tests can tell that
 # none is shown.
