@@ -6,7 +6,10 @@ namespace bgi::platform {
 
 void name_window_thread() {}
 
-const char* prepare_video_start() { return nullptr; }
+bool prepare_video_start(const char*& drivers, std::string&) {
+  drivers = nullptr;
+  return true;
+}
 
 std::string no_display_message(const std::string& sdl_reason) {
   return "Could not open the window: " + sdl_reason;

@@ -1,38 +1,98 @@
 // SPDX-License-Identifier: MIT
-// Why no display took us, in words the user can act on.
+// Whether the X server DISPLAY names takes us, asked before SDL connects,
+// and in words the user can act on when it does not.
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "quote.h"
 #include "x11.h"
 
 namespace bgi::x11 {
+namespace {
 
-// Why no X server took us: the display name, and whether anything listens
-// at a local display's socket (a server that answers but refuses us did not
-// accept our authorisation).
+struct DisplayName {
+  std::string host;      // empty or "unix" for this machine's socket
+  std::string number;    // the display
+  std::string screen;    // empty for the default, 0
+  bool parsed = false;
+};
+
+// host:number[.screen]
+DisplayName parse(const std::string& name) {
+  DisplayName parts;
+  const size_t colon = name.rfind(':');
+  if (colon == std::string::npos) return parts;
+  parts.host = name.substr(0, colon);
+  const std::string rest = name.substr(colon + 1);
+  const size_t dot = rest.find('.');
+  parts.number = rest.substr(0, dot);
+  if (dot != std::string::npos) parts.screen = rest.substr(dot + 1);
+  auto digits = [](const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; };
+  parts.parsed = !parts.number.empty() && digits(parts.number) && digits(parts.screen);
+  return parts;
+}
+
+bool out_of_resources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS; }
+
+// Whether anything listens at a local display's socket; empty when it does.
+std::string local_socket_cause(const std::string& number, const std::string& quoted) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%s", number.c_str());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return "no connection to the X server at " + quoted + " could be made (" + std::strerror(errno) + ")";
+  const bool listening = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  const int error = errno;
+  close(fd);
+  if (listening) return "";
+  if (error == ENOENT || error == ECONNREFUSED) return "no X server is running at " + quoted;
+  return "connecting to the X server at " + quoted + " failed (" + std::strerror(error) + ")";
+}
+
+}  // namespace
+
+long screen_of_display() {
+  const char* name = std::getenv("DISPLAY");
+  const DisplayName parts = parse(name ? name : "");
+  return parts.parsed && !parts.screen.empty() && parts.screen.size() <= 9 ? std::strtol(parts.screen.c_str(), nullptr, 10)
+                                                                           : 0;
+}
+
 std::string cause_of_no_connection() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return "DISPLAY is not set";
-  const std::string display(name);
-  const std::string quoted = "DISPLAY=" + display;
-  const size_t colon = display.rfind(':');
-  const std::string host = colon == std::string::npos ? "" : display.substr(0, colon);
-  if (colon == std::string::npos || !(host.empty() || host == "unix"))
-    return "no X server accepted the connection to " + quoted;
-  const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = "/tmp/.X11-unix/X" + number;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  const bool listening = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  if (fd >= 0) close(fd);
-  if (!listening) return "no X server is running at " + quoted;
-  return "the X server at " + quoted + " refused the connection (not authorised: check XAUTHORITY)";
+  const std::string quoted = "DISPLAY=" + quote_value(name);
+  const DisplayName parts = parse(name);
+  if (!parts.parsed) return quoted + " is not a display name (host:display.screen)";
+  const bool local = parts.host.empty() || parts.host == "unix";
+  if (local) {
+    const std::string cause = local_socket_cause(parts.number, quoted);
+    if (!cause.empty()) return cause;
+  }
+  // The server itself, at its default screen: DISPLAY's own screen number
+  // fails the connection when the server has no such screen.
+  errno = 0;
+  Display* display = XOpenDisplay((parts.host + ":" + parts.number).c_str());
+  const int error = errno;
+  if (!display) {
+    if (out_of_resources(error))
+      return "no connection to the X server at " + quoted + " could be made (" + std::strerror(error) + ")";
+    if (!local) return "no X server accepted the connection to " + quoted;
+    return "the X server at " + quoted + " refused the connection (not authorised: check XAUTHORITY)";
+  }
+  const int screens = ScreenCount(display);
+  XCloseDisplay(display);
+  const long screen = parts.screen.empty() ? 0 : std::strtol(parts.screen.c_str(), nullptr, 10);
+  if (screen >= screens || parts.screen.size() > 9)
+    return "the X server at " + quoted + " has no screen " + quote_value(parts.screen.c_str()) + " (it has " +
+           std::to_string(screens) + (screens == 1 ? " screen)" : " screens)");
+  return "";
 }
 
 }  // namespace bgi::x11
