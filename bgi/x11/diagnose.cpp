@@ -55,7 +55,16 @@ std::string local_socket_cause(const std::string& number, const std::string& quo
   return "connecting to the X server at " + quoted + " failed (" + std::strerror(error) + ")";
 }
 
+// Kept open until SDL has connected: an X server whose last client leaves
+// resets, and refuses connections meanwhile.
+Display* held_connection = nullptr;  // window thread only
+
 }  // namespace
+
+void release_checking_connection() {
+  if (held_connection) XCloseDisplay(held_connection);
+  held_connection = nullptr;
+}
 
 long screen_of_display() {
   const char* name = std::getenv("DISPLAY");
@@ -87,7 +96,7 @@ std::string cause_of_no_connection() {
     return "the X server at " + quoted + " refused the connection (not authorised: check XAUTHORITY)";
   }
   const int screens = ScreenCount(display);
-  XCloseDisplay(display);
+  held_connection = display;
   const long screen = parts.screen.empty() ? 0 : std::strtol(parts.screen.c_str(), nullptr, 10);
   if (screen >= screens || parts.screen.size() > 9)
     return "the X server at " + quoted + " has no screen " + quote_value(parts.screen.c_str()) + " (it has " +

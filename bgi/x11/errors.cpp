@@ -59,8 +59,14 @@ int on_error(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
-// Before SDL connects: a connection lost at any time.
-void catch_lost_connection() { XSetIOErrorHandler(on_io_error); }
+// Before SDL connects: a connection lost at any time. XInitThreads must
+// come before any other Xlib call, and the start makes some before SDL's
+// own (which calls it too, too late then: its connections failed now and
+// then).
+void catch_lost_connection() {
+  XInitThreads();
+  XSetIOErrorHandler(on_io_error);
+}
 
 // Once SDL's video start has put its own handler in place (which passes
 // errors on to Xlib's).

@@ -21,6 +21,7 @@ void offer_no_maximise(SDL_Window* window);
 // Why the X server DISPLAY names does not take us (a connection of our
 // own), or empty when it does.
 std::string cause_of_no_connection();
+void release_checking_connection();  // once SDL has connected, or failed to
 long screen_of_display();  // DISPLAY's screen number, 0 when it names none
 
 // The start's process-wide set-up (start_guards.cpp).
