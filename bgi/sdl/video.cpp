@@ -33,7 +33,8 @@ std::string no_display_message() {
 
 std::string sdl_reason() {
   const char* reason = SDL_GetError();
-  return reason && *reason ? reason : "SDL gave no reason";
+  // SDL's words may carry an environment value (a driver's name).
+  return reason && *reason ? quote_value(reason) : "SDL gave no reason";
 }
 
 bool start_found_no_display() { return no_display.load(); }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Whether the X server DISPLAY names takes us, asked before SDL connects,
 // and in words the user can act on when it does not.
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -40,6 +41,20 @@ DisplayName parse(const std::string& name) {
 
 bool out_of_resources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS; }
 
+// The system's reason when count more descriptors cannot be had, else 0.
+int descriptors_short(int count) {
+  int opened[8], got = 0, error = 0;
+  for (; got < count && got < 8; ++got) {
+    opened[got] = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (opened[got] < 0) {
+      error = errno;
+      break;
+    }
+  }
+  while (got > 0) close(opened[--got]);
+  return error;
+}
+
 // Whether anything listens at a local display's socket; empty when it does.
 std::string local_socket_cause(const std::string& number, const std::string& quoted) {
   sockaddr_un address{};
@@ -60,6 +75,12 @@ std::string local_socket_cause(const std::string& number, const std::string& quo
 Display* held_connection = nullptr;  // window thread only
 
 }  // namespace
+
+std::string shortage_of_descriptors() {
+  // SDL's two connections and the libraries it loads.
+  const int error = descriptors_short(4);
+  return error ? std::strerror(error) : "";
+}
 
 void release_checking_connection() {
   if (held_connection) XCloseDisplay(held_connection);
@@ -84,6 +105,10 @@ std::string cause_of_no_connection() {
     const std::string cause = local_socket_cause(parts.number, quoted);
     if (!cause.empty()) return cause;
   }
+  // Xlib needs a socket and the authority file: without them it would
+  // fail as though refused.
+  if (const int error = descriptors_short(2))
+    return "no connection to the X server at " + quoted + " could be made (" + std::strerror(error) + ")";
   // The server itself, at its default screen: DISPLAY's own screen number
   // fails the connection when the server has no such screen.
   errno = 0;

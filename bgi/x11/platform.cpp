@@ -113,7 +113,9 @@ std::string no_display_message(const std::string& sdl_reason) {
   const std::string where = x11_cause.empty() && name && *name
                                 ? "the X server at DISPLAY=" + quote_value(name)
                                 : "the display found";
-  return "Could not open the window: SDL's video start failed on " + where + " (SDL: " + sdl_reason + ").";
+  const std::string shortage = x11::shortage_of_descriptors();
+  return "Could not open the window: SDL's video start failed on " + where + " (" +
+         (shortage.empty() ? "" : shortage + "; ") + "SDL: " + sdl_reason + ").";
 }
 
 const char* display_drivers() { return "x11, wayland"; }

@@ -22,6 +22,7 @@ void offer_no_maximise(SDL_Window* window);
 // own), or empty when it does.
 std::string cause_of_no_connection();
 void release_checking_connection();  // once SDL has connected, or failed to
+std::string shortage_of_descriptors();  // the system's words, or empty
 long screen_of_display();  // DISPLAY's screen number, 0 when it names none
 
 // The start's process-wide set-up (start_guards.cpp).

@@ -14,6 +14,7 @@
 #include <functional>
 #include <thread>
 
+#include "fake_listener.h"
 #include "process.h"
 #include "wait.h"
 #include "wayland/probe.h"
@@ -25,45 +26,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kPatience = 1000ms;
-const char kGarbage[] = "HTTP/1.1 400 Bad Request\r\n\r\nthis is no compositor at all";
-
-// A listening socket whose every connection gets `serve` on a thread of
-// its own, until the listener is destroyed.
-class FakeListener {
- public:
-  FakeListener(const std::string& path, std::function<void(int)> serve, bool accept_any = true)
-      : path_(path), serve_(std::move(serve)) {
-    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 4) != 0)
-      throw std::runtime_error("cannot listen at " + path);
-    if (accept_any) thread_ = std::thread([this] { accept_all(); });
-  }
-  ~FakeListener() {
-    stopping_ = true;
-    shutdown(listener_, SHUT_RDWR);
-    if (thread_.joinable()) thread_.join();
-    close(listener_);
-    unlink(path_.c_str());
-  }
-
- private:
-  void accept_all() {
-    while (!stopping_) {
-      const int fd = accept(listener_, nullptr, nullptr);
-      if (fd < 0) return;
-      serve_(fd);
-    }
-  }
-
-  std::string path_;
-  std::function<void(int)> serve_;
-  int listener_ = -1;
-  std::atomic<bool> stopping_{false};
-  std::thread thread_;
-};
+using testx::FakeListener;
 
 // Runs the check with WAYLAND_DISPLAY set to value, and times it.
 struct Outcome {
@@ -89,31 +52,34 @@ TEST(WaylandProbe, SocketsThatAreNoCompositorAreRefusedInTime) {
   testx::TempDirectory dir("wayland-probe");
   struct Case {
     const char* what;
-    std::function<void(int)> serve;
+    std::function<void(FakeListener&, int)> serve;
     const char* cause;
   };
-  std::vector<int> held;  // connections left open and silent
-  const Case cases[] = {
-      {"accepts, then closes", [](int fd) { close(fd); }, "closed the connection"},
+    const Case cases[] = {
+      {"accepts, then closes", FakeListener::close_at_once, "closed the connection"},
       {"sends garbage, then closes",
-       [](int fd) {
-         (void)!write(fd, kGarbage, sizeof kGarbage);
+       [](FakeListener&, int fd) {
+         FakeListener::send_garbage(fd);
          usleep(200000);
          close(fd);
        },
        "closed the connection"},
       // Its first message claims more bytes than ever come.
-      {"sends garbage and stays", [&held](int fd) { (void)!write(fd, kGarbage, sizeof kGarbage); held.push_back(fd); },
+      {"sends garbage and stays",
+       [](FakeListener& self, int fd) {
+         FakeListener::send_garbage(fd);
+         self.keep(fd);
+       },
        "did not answer within 1.0 s"},
       // A well-formed message for an object that does not exist.
       {"sends an event for no object",
-       [&held](int fd) {
+       [](FakeListener& self, int fd) {
          const uint32_t event[] = {77, 8u << 16};
          (void)!write(fd, event, sizeof event);
-         held.push_back(fd);
+         self.keep(fd);
        },
        "did not answer within 1.0 s"},
-      {"never answers", [&held](int fd) { held.push_back(fd); }, "did not answer within 1.0 s"},
+      {"never answers", [](FakeListener& self, int fd) { self.keep(fd); }, "did not answer within 1.0 s"},
   };
   for (const Case& c : cases) {
     const std::string path = dir.path() + "/fake";
@@ -122,10 +88,9 @@ TEST(WaylandProbe, SocketsThatAreNoCompositorAreRefusedInTime) {
   }
   {
     // Listens but never accepts: the connection waits in the queue.
-    FakeListener listener(dir.path() + "/queue", [](int) {}, false);
+    FakeListener listener(dir.path() + "/queue", [](FakeListener&, int) {}, false);
     expect_refused_in_time(probe_at(dir.path() + "/queue"), "did not answer", "never accepts");
   }
-  for (int fd : held) close(fd);
   expect_refused_in_time(probe_at(dir.path() + "/nothing"), "nothing listens at " + dir.path() + "/nothing",
                          "no socket");
 }
