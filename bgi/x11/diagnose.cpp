@@ -74,6 +74,28 @@ std::string local_socket_cause(const std::string& number, const std::string& quo
 // resets, and refuses connections meanwhile.
 Display* held_connection = nullptr;  // window thread only
 
+// XOpenDisplay, with what the server says when it refuses us taken for
+// our own line: Xlib writes it straight to stderr, a line of its own.
+// Where no pipe can be had, Xlib's line stays.
+Display* open_saying_why(const char* name, std::string& server_said) {
+  int reason[2];
+  const int saved_stderr = pipe2(reason, O_CLOEXEC | O_NONBLOCK) == 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+  if (saved_stderr < 0) return XOpenDisplay(name);
+  dup2(reason[1], STDERR_FILENO);
+  Display* display = XOpenDisplay(name);
+  const int error = errno;
+  dup2(saved_stderr, STDERR_FILENO);
+  close(saved_stderr);
+  close(reason[1]);
+  char text[512];
+  const ssize_t length = read(reason[0], text, sizeof text);
+  close(reason[0]);
+  if (length > 0) server_said.assign(text, size_t(length));
+  while (!server_said.empty() && (server_said.back() == '\n' || server_said.back() == ' ')) server_said.pop_back();
+  errno = error;
+  return display;
+}
+
 }  // namespace
 
 std::string shortage_of_descriptors() {
@@ -111,14 +133,16 @@ std::string cause_of_no_connection() {
     return "no connection to the X server at " + quoted + " could be made (" + std::strerror(error) + ")";
   // The server itself, at its default screen: DISPLAY's own screen number
   // fails the connection when the server has no such screen.
+  std::string server_said;
   errno = 0;
-  Display* display = XOpenDisplay((parts.host + ":" + parts.number).c_str());
+  Display* display = open_saying_why((parts.host + ":" + parts.number).c_str(), server_said);
   const int error = errno;
   if (!display) {
     if (out_of_resources(error))
       return "no connection to the X server at " + quoted + " could be made (" + std::strerror(error) + ")";
     if (!local) return "no X server accepted the connection to " + quoted;
-    return "the X server at " + quoted + " refused the connection (not authorised: check XAUTHORITY)";
+    return "the X server at " + quoted + " refused the connection (" +
+           (server_said.empty() ? "not authorised" : quote_value(server_said.c_str())) + ": check XAUTHORITY)";
   }
   const int screens = ScreenCount(display);
   held_connection = display;
