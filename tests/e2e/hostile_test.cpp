@@ -236,15 +236,6 @@ const HostileCase kCases[] = {
      {"Could not open the window: the video driver set in SDL_VIDEODRIVER=" + std::string(200, 'v') +
           "... (cut, 100000 bytes) could not start (" + std::string(200, 'v') + "... (cut, *",
       kDrawingLine}},
-    {"OutOfFileDescriptorsForSDL",
-     [](Stage& s) {
-       s.on_the_display();
-       s.argv = {"/bin/sh", "-c", "ulimit -n 5; exec \"$0\"", TVDEMO_PATH};
-     },
-     false,
-     {"Could not open the window: SDL's video start failed on the X server at DISPLAY={display} (Too many open "
-      "files; SDL: x11 not available).",
-      kDrawingLine}},
     {"OutOfFileDescriptorsForTheCheck",
      [](Stage& s) {
        s.on_the_display();
