@@ -64,7 +64,14 @@ struct HostileCase {
   std::vector<std::string> lines;
   Then then = Then::close;
   bool started_without_streams = false;  // then 0..2 must be /dev/null while it runs
+  bool few_descriptors = false;          // the sanitizers' runtimes need more of their own
 };
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
@@ -104,6 +111,7 @@ class Hostile : public testing::TestWithParam<HostileCase> {
 
 TEST_P(Hostile, EndsInTimeAndTellsTruly) {
   const HostileCase& c = GetParam();
+  if (c.few_descriptors && kSanitized) GTEST_SKIP() << "a sanitizer's runtime fails first with so few descriptors";
   Stage stage(server_);
   c.arrange(stage);
   testx::TempFile errors("tvdemo-stderr");
@@ -244,7 +252,8 @@ const HostileCase kCases[] = {
      false,
      {no_display("no connection to the X server at DISPLAY={display} could be made (Too many open files)",
                  "WAYLAND_DISPLAY is not set"),
-      kDrawingLine}},
+      kDrawingLine},
+     Then::close, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Environments, Hostile, testing::ValuesIn(kCases),
