@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,18 +56,33 @@ int descriptors_short(int count) {
   return error;
 }
 
+// Connects to a local display's socket: Linux's abstract one first, as
+// Xlib does, then the file. 0, or the errno of the file's attempt.
+int connect_local(const std::string& number) {
+  const std::string name = "/tmp/.X11-unix/X" + number;
+  if (name.size() + 1 >= sizeof(sockaddr_un{}.sun_path)) return ENOENT;  // no such socket can exist
+  int error = 0;
+  for (const bool abstract : {true, false}) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + (abstract ? 1 : 0), name.data(), name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() + (abstract ? 1 : 0));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    error = connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 ? 0 : errno;
+    close(fd);
+    if (error == 0) return 0;
+  }
+  return error;
+}
+
 // Whether anything listens at a local display's socket; empty when it does.
 std::string local_socket_cause(const std::string& number, const std::string& quoted) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%s", number.c_str());
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return "no connection to the X server at " + quoted + " could be made (" + std::strerror(errno) + ")";
-  const bool listening = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  const int error = errno;
-  close(fd);
-  if (listening) return "";
+  const int error = connect_local(number);
+  if (error == 0) return "";
   if (error == ENOENT || error == ECONNREFUSED) return "no X server is running at " + quoted;
+  if (out_of_resources(error))
+    return "no connection to the X server at " + quoted + " could be made (" + std::strerror(error) + ")";
   return "connecting to the X server at " + quoted + " failed (" + std::strerror(error) + ")";
 }
 

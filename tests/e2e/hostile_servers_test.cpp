@@ -65,6 +65,22 @@ TEST(HostileServers, TheWindowOpensOnTheScreenDisplayNames) {
   EXPECT_TRUE(testx::exited_with(*status, 0)) << testx::describe_wait_status(*status);
 }
 
+// The game's own check before SDL connects must find a server the way Xlib
+// does: Linux's abstract socket first, with no file in /tmp/.X11-unix.
+TEST(HostileServers, AServerWithOnlyItsAbstractSocketIsFound) {
+  OwnXvfb server({"-nolisten", "unix", "-screen", "0", "640x480x24"});
+  testx::TempDirectory runtime("tvdemo-runtime");
+  testx::TempFile errors("tvdemo-stderr");
+  testx::ChildProcess demo({TVDEMO_PATH}, game_options(runtime, server.display(), errors.path()));
+  const testx::DisplayPtr x = testx::open_display(server.display());
+  const Window window = testx::wait_for_client(x.get(), demo.pid(), 2000);
+  ASSERT_NE(window, 0u) << "no window; stderr:\n" << errors.contents();
+  testx::send_close_request(x.get(), window);
+  const auto status = demo.wait_for_exit(kBound);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(testx::exited_with(*status, 0)) << testx::describe_wait_status(*status);
+}
+
 TEST(HostileServers, ARefusedCookieSaysWhatTheServerSaidAndToCheckXauthority) {
   if (testx::find_program("xauth").empty()) GTEST_SKIP() << "xauth not found: install the Debian package xauth";
   testx::TempFile cookies("xvfb-auth"), empty("no-cookies");
