@@ -2,6 +2,7 @@
 // Whether the X server DISPLAY names takes us, asked before SDL connects,
 // and in words the user can act on when it does not.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -56,11 +57,14 @@ int descriptors_short(int count) {
   return error;
 }
 
+constexpr int answer_patience_ms = 1000;
+
 // Connects to a local display's socket: Linux's abstract one first, as
-// Xlib does, then the file. 0, or the errno of the file's attempt.
+// Xlib does, then the file. The descriptor, or -errno of the file's
+// attempt.
 int connect_local(const std::string& number) {
   const std::string name = "/tmp/.X11-unix/X" + number;
-  if (name.size() + 1 >= sizeof(sockaddr_un{}.sun_path)) return ENOENT;  // no such socket can exist
+  if (name.size() + 1 >= sizeof(sockaddr_un{}.sun_path)) return -ENOENT;  // no such socket can exist
   int error = 0;
   for (const bool abstract : {true, false}) {
     sockaddr_un address{};
@@ -68,18 +72,48 @@ int connect_local(const std::string& number) {
     std::memcpy(address.sun_path + (abstract ? 1 : 0), name.data(), name.size());
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() + (abstract ? 1 : 0));
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return errno;
-    error = connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 ? 0 : errno;
+    if (fd < 0) return -errno;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) return fd;
+    error = errno;
     close(fd);
-    if (error == 0) return 0;
   }
-  return error;
+  return -error;
 }
 
-// Whether anything listens at a local display's socket; empty when it does.
+// Whether what listens answers a connection setup as an X server does (its
+// first byte says failed, success or authenticate), within the patience:
+// Xlib would wait for ever. Empty when it does.
+std::string answer_cause(int fd, const std::string& quoted) {
+  // Little-endian, protocol 11.0, no authorisation: a refusal is an answer too.
+  const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  if (send(fd, setup, sizeof setup, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof setup))
+    return "the X server at " + quoted + " closed the connection before it answered";
+  pollfd answer{fd, POLLIN, 0};
+  if (poll(&answer, 1, answer_patience_ms) <= 0)
+    return "the X server at " + quoted + " did not answer within " + std::to_string(answer_patience_ms / 1000) + ".0 s";
+  unsigned char first = 0;
+  if (recv(fd, &first, 1, 0) != 1) return "the X server at " + quoted + " closed the connection before it answered";
+  if (first > 2) return "what answers at " + quoted + " is no X server";
+  return "";
+}
+
+// The asking connection stays open until SDL has connected (see below).
+int held_socket = -1;  // window thread only
+
+// Whether an X server listens and answers at a local display's socket;
+// empty when it does.
 std::string local_socket_cause(const std::string& number, const std::string& quoted) {
-  const int error = connect_local(number);
-  if (error == 0) return "";
+  const int fd = connect_local(number);
+  if (fd >= 0) {
+    const std::string cause = answer_cause(fd, quoted);
+    if (cause.empty()) {
+      held_socket = fd;
+    } else {
+      close(fd);
+    }
+    return cause;
+  }
+  const int error = -fd;
   if (error == ENOENT || error == ECONNREFUSED) return "no X server is running at " + quoted;
   if (out_of_resources(error))
     return "no connection to the X server at " + quoted + " could be made (" + std::strerror(error) + ")";
@@ -123,6 +157,8 @@ std::string shortage_of_descriptors() {
 void release_checking_connection() {
   if (held_connection) XCloseDisplay(held_connection);
   held_connection = nullptr;
+  if (held_socket >= 0) close(held_socket);
+  held_socket = -1;
 }
 
 long screen_of_display() {

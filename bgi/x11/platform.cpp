@@ -95,6 +95,7 @@ bool prepare_video_start(const char*& drivers, std::string& error) {
     if (x11::screen_of_display() > 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
     return true;
   }
+  x11::release_checking_connection();
   const bool wayland_possible = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
   wayland_cause = wayland_possible ? check_wayland() : "WAYLAND_DISPLAY is not set";
   if (wayland_cause.empty()) {

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <stdexcept>
 
@@ -20,10 +21,17 @@ FakeListener::FakeListener(const std::string& path, std::function<void(FakeListe
   listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
+  // "@name": Linux's abstract namespace, no file.
+  const bool abstract = !path.empty() && path[0] == '@';
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener_, 4) != 0)
+  if (abstract) address.sun_path[0] = '\0';
+  const auto length = abstract ? static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size())
+                               : static_cast<socklen_t>(sizeof address);
+  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      listen(listener_, 4) != 0) {
+    if (listener_ >= 0) close(listener_);
     throw std::runtime_error("cannot listen at " + path);
+  }
   if (accepting) thread_ = std::thread([this] { accept_all(); });
 }
 
@@ -32,7 +40,7 @@ FakeListener::~FakeListener() {
   shutdown(listener_, SHUT_RDWR);
   if (thread_.joinable()) thread_.join();
   close(listener_);
-  unlink(path_.c_str());
+  if (path_[0] != '@') unlink(path_.c_str());
   for (int fd : kept_) close(fd);
 }
 

@@ -16,8 +16,8 @@ namespace testx {
 
 class FakeListener {
  public:
-  // accepting false: listens, but never accepts (connections wait in its
-  // queue). Throws std::runtime_error when it cannot listen at path.
+  // A path "@name" is name in Linux's abstract namespace. accepting false:
+  // listens, but never accepts (connections wait in its queue). Throws std::runtime_error when it cannot listen at path.
   FakeListener(const std::string& path, std::function<void(FakeListener&, int fd)> serve, bool accepting = true);
   ~FakeListener();  // closes every connection kept with keep()
   FakeListener(const FakeListener&) = delete;

@@ -66,6 +66,25 @@ struct Stage {
     fakes.push_back(std::make_unique<FakeListener>(runtime.path() + "/" + name, std::move(serve)));
   }
   std::string x_socket() const { return "/tmp/.X11-unix/X" + server.display().substr(1); }
+  // A fake X server at a free display number, on the abstract socket Xlib
+  // tries first (no file of ours in /tmp/.X11-unix); DISPLAY names it.
+  void fake_x_server(std::function<void(FakeListener&, int)> serve) {
+    for (int number = 6100;; ++number) {
+      struct stat info;
+      const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+      if (stat(name.c_str(), &info) == 0 || stat(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), &info) == 0)
+        continue;
+      try {
+        fakes.push_back(std::make_unique<FakeListener>("@" + name, serve));
+      } catch (const std::runtime_error&) {
+        continue;  // taken
+      }
+      fake_display = ":" + std::to_string(number);
+      set("DISPLAY=" + fake_display);
+      return;
+    }
+  }
+  std::string fake_display;
 };
 
 // After the window stands: nothing (a close request ends it), or something
@@ -119,7 +138,10 @@ TEST_P(Hostile, EndsInTimeAndTellsTruly) {
   testx::TempFile errors("tvdemo-stderr");
   stage.options.stderr_path = errors.path();
   const std::map<std::string, std::string> words = {
-      {"{display}", server_.display()}, {"{runtime}", stage.runtime.path()}, {"{xsocket}", stage.x_socket()}};
+      {"{display}", server_.display()},
+      {"{runtime}", stage.runtime.path()},
+      {"{xsocket}", stage.x_socket()},
+      {"{fakedisplay}", stage.fake_display}};
 
   const auto start = Clock::now();
   testx::ChildProcess demo(stage.argv, stage.options);
@@ -217,6 +239,19 @@ const HostileCase kCases[] = {
                  "no Wayland compositor answered at WAYLAND_DISPLAY={xsocket}: it closed the connection before it "
                  "answered"),
       kDrawingLine}},
+    {"XSocketThatNeverAnswers", [](Stage& s) { s.fake_x_server([](FakeListener& self, int fd) { self.keep(fd); }); },
+     false,
+     {no_display("the X server at DISPLAY={fakedisplay} did not answer within 1.0 s", "WAYLAND_DISPLAY is not set"),
+      kDrawingLine}},
+    {"XSocketThatSendsGarbage",
+     [](Stage& s) {
+       s.fake_x_server([](FakeListener& self, int fd) {
+         FakeListener::send_garbage(fd);
+         self.keep(fd);
+       });
+     },
+     false,
+     {no_display("what answers at DISPLAY={fakedisplay} is no X server", "WAYLAND_DISPLAY is not set"), kDrawingLine}},
     {"StandardStreamsClosed",
      [](Stage& s) {
        s.on_the_display();
