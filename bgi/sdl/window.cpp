@@ -79,6 +79,7 @@ bool Window::open(std::string& error) {
     return false;
   }
   platform::window_created(window_);
+  platform::place_outer_corner(window_, request_.left, request_.top);
   if (!SDL_GetWindowSurface(window_)) {
     const std::string surface_error = sdl_reason();
     std::string own_error;
