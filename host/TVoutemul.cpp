@@ -106,25 +106,26 @@ void TVout::begin(int /*ntsc*/, int x, int y) {
   shown_height = opened ? tall : 0;
 }
 
-// Each TV pixel is a scale x scale block, clipped to the picture. Row r
-// reads its bits from a[2 + r] on, one byte per eight columns.
+// Painted screen row by screen row from the top, each row from the left,
+// one putpixel per screen pixel: each TV pixel becomes a scale x scale
+// block. Only the pixels inside the picture are visited, so the cost is
+// bounded by the picture whatever the sketch passes. TV row r reads its bits
+// from a[2 + r], one byte per eight columns.
 void TVout::bitmap(int xorg, int yorg, const uint8_t* a) {
   require_window();
   if (scale <= 0) return;
   const int s = scale;
-  const int columns = a[0];
-  const int rows = a[1];
-  const int64_t picture_width = shown_width, picture_height = shown_height;
-  for (int r = 0; r < rows; ++r) {
-    const Span ys = clip(scaled(int64_t{yorg} + r, s), s, picture_height);
-    if (ys.first == ys.end) continue;
-    const uint8_t* const row = a + 2 + r;
-    for (int c = 0; c < columns; ++c) {
-      const Span xs = clip(scaled(int64_t{xorg} + c, s), s, picture_width);
-      if (xs.first == xs.end) continue;
-      const int color = (row[c / 8] & (0x80 >> (c % 8))) ? GREEN : BLUE;
-      for (int y = ys.first; y < ys.end; ++y)
-        for (int x = xs.first; x < xs.end; ++x) putpixel(x, y, color);
+  const int64_t left = scaled(xorg, s), top = scaled(yorg, s);
+  const Span xs = clip(left, int64_t{a[0]} * s, shown_width);
+  const Span ys = clip(top, int64_t{a[1]} * s, shown_height);
+  if (xs.first == xs.end) return;
+  const int64_t first_column = (xs.first - left) / s, first_repeat = (xs.first - left) % s;
+  for (int y = ys.first; y < ys.end; ++y) {
+    const uint8_t* const row = a + 2 + (y - top) / s;
+    int64_t column = first_column, repeat = first_repeat;
+    for (int x = xs.first; x < xs.end; ++x) {
+      putpixel(x, y, (row[column / 8] & (0x80 >> (column % 8))) ? GREEN : BLUE);
+      if (++repeat == s) repeat = 0, ++column;
     }
   }
 }
