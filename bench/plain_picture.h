@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The floor for the drawing costs: the same pixel writes as the layer makes,
-// into a plain uint32_t array with no atomics, no lock and no window.
+// The floor for the drawing costs: the same pixels the layer writes, into a
+// plain uint32_t array with no atomics, no lock and no window, taking every
+// shortcut the layer itself may take. Built with the layer's own flags (and
+// link-time optimisation when the layer has it), in the same program.
 #ifndef TVHOST_BENCH_PLAIN_PICTURE_H
 #define TVHOST_BENCH_PLAIN_PICTURE_H
 
@@ -16,18 +18,17 @@ struct Raster {
   uint32_t* pixels;
   int width, height;
 
-  // Clipped like the layer: a pixel write still has to check its bounds.
+  // One clipped store: what a single pixel call has to do at the least.
   void put(int x, int y, uint32_t rgb) const {
     if (x >= 0 && y >= 0 && x < width && y < height) pixels[std::size_t(y) * width + x] = rgb;
   }
 };
 
-void plain_circle(Raster picture, int cx, int cy, int radius, uint32_t rgb);  // the canvas's midpoint outline
-void plain_rectangle(Raster picture, int left, int top, int right, int bottom, uint32_t rgb);
+// The midpoint outline: without clip tests when the circle lies wholly in
+// the picture, one clip test per pixel otherwise.
+void plain_circle(Raster picture, int cx, int cy, int radius, uint32_t rgb);
+void plain_rectangle(Raster picture, int left, int top, int right, int bottom, uint32_t rgb);  // spans clipped once
 void plain_clear(Raster picture, uint32_t rgb);
-// TVout::bitmap's loop: each TV pixel a scale x scale block of put calls.
-void plain_bitmap(Raster picture, int xorg, int yorg, const uint8_t* sprite, int scale, uint32_t set_rgb,
-                  uint32_t clear_rgb);
 
 class PlainPicture {
  public:
