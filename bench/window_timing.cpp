@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -87,8 +88,22 @@ void measure_presents(double seconds, const std::string& note = {}) {
   }
   print_row("presents while drawing", rate_text, "<= 1 per refresh (60/s)",
             rate <= refresh_hz * 1.005 && percentile(gaps_ms, 0) >= 1000 / refresh_hz * 0.9);
-  print_row("present time 600x480 (copy + show)", time_text, "each <= 0.5 ms (p99)",
-            percentile(durations_ms, 0.99) <= 0.5);
+  // For information: the target is the median against SDL's own present
+  // (bench_present_pair); on a shared machine the tail is scheduling noise.
+  print_info("present time 600x480 (copy + show)", time_text);
+}
+
+// Each present seen on its own while the game draws, as "@present<TAB>ms"
+// (copy + show), for bench_present_pair to set beside SDL's own.
+void print_present_samples(double seconds) {
+  PresentWatch watch;
+  const int64_t end = now_ns() + int64_t(seconds * 1e9);
+  run_sketch_while(real_sketch_loop, [&] {
+    const uint64_t fresh = watch.poll();
+    if (fresh == 1)
+      std::printf("@present\t%.6f\n", double(watch.last().last_end_ns - watch.last().last_copy_start_ns) / ms);
+    return now_ns() < end;
+  });
 }
 
 // A sketch that clears the picture and draws it again every frame: the
@@ -214,14 +229,21 @@ void measure_idle_cpu(double seconds) {
 //   bench_window                 every row, against its target
 //   bench_window --presents NOTE  the present rows only, for information,
 //                                 each named with NOTE (e.g. the server's depth)
+//   bench_window --present-samples SECONDS   each present's time, no rows
 int main(int argc, char** argv) {
   using namespace bench;
   const bool presents_only = argc == 3 && std::string(argv[1]) == "--presents";
+  const bool samples_only = argc == 3 && std::string(argv[1]) == "--present-samples";
   if (!start_sketch()) {
     print_failure("window timing", "no window", "-");
     return 1;
   }
   draw_until(now_ns() + 500 * ms);  // warm up
+  if (samples_only) {
+    print_present_samples(std::atof(argv[2]));
+    std::fflush(nullptr);
+    _exit(0);
+  }
   if (presents_only) {
     measure_presents(double(env_number("BENCH_PRESENT_SECONDS", 5)), argv[2]);
     std::fflush(nullptr);
