@@ -186,7 +186,7 @@ long calls_per_block(const Pair& pair) {
 // ns" per call.
 int run_rounds() {
   if (!start_sketch()) return 1;
-  start_plain_sketch();
+  start_plain_sketch(floor_picture);
   const long rounds = env_number("BENCH_DRAW_ROUNDS", 300);
   long counts[pair_count];
   for (size_t p = 0; p < pair_count; ++p) counts[p] = calls_per_block(pairs[p]);

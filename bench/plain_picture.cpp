@@ -7,7 +7,7 @@ namespace bench {
 namespace {
 
 template <class Put>
-void midpoint(int radius, Put put) {
+BENCH_ONE_STORE_PER_PIXEL void midpoint(int radius, Put put) {
   int x = 0, y = radius, d = 1 - radius;
   while (x <= y) {
     put(x, y);
@@ -21,7 +21,7 @@ void midpoint(int radius, Put put) {
   }
 }
 
-void horizontal(Raster picture, int x0, int x1, int y, uint32_t rgb) {
+BENCH_ONE_STORE_PER_PIXEL void horizontal(Raster picture, int x0, int x1, int y, uint32_t rgb) {
   if (y < 0 || y >= picture.height) return;
   x0 = std::max(x0, 0);
   x1 = std::min(x1, picture.width - 1);
@@ -29,7 +29,7 @@ void horizontal(Raster picture, int x0, int x1, int y, uint32_t rgb) {
   for (int x = x0; x <= x1; ++x) row[x] = rgb;
 }
 
-void vertical(Raster picture, int x, int y0, int y1, uint32_t rgb) {
+BENCH_ONE_STORE_PER_PIXEL void vertical(Raster picture, int x, int y0, int y1, uint32_t rgb) {
   if (x < 0 || x >= picture.width) return;
   y0 = std::max(y0, 0);
   y1 = std::min(y1, picture.height - 1);
@@ -39,7 +39,7 @@ void vertical(Raster picture, int x, int y0, int y1, uint32_t rgb) {
 
 }  // namespace
 
-void plain_circle(Raster picture, int cx, int cy, int radius, uint32_t rgb) {
+BENCH_ONE_STORE_PER_PIXEL void plain_circle(Raster picture, int cx, int cy, int radius, uint32_t rgb) {
   if (radius < 0) return;
   const bool inside = cx - radius >= 0 && cy - radius >= 0 && cx + radius < picture.width &&
                       cy + radius < picture.height;
@@ -64,7 +64,7 @@ void plain_circle(Raster picture, int cx, int cy, int radius, uint32_t rgb) {
   });
 }
 
-void plain_rectangle(Raster picture, int left, int top, int right, int bottom, uint32_t rgb) {
+BENCH_ONE_STORE_PER_PIXEL void plain_rectangle(Raster picture, int left, int top, int right, int bottom, uint32_t rgb) {
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
   horizontal(picture, left, right, top, rgb);

@@ -10,6 +10,12 @@
 #include <cstdint>
 #include <vector>
 
+// On the floor's pixel loops: one store per pixel, as the layer makes (its
+// relaxed atomic stores are never merged). Without it the compiler joins a
+// bitmap's runs and a rectangle's spans into vector stores, which no
+// per-pixel call of the layer can be.
+#define BENCH_ONE_STORE_PER_PIXEL __attribute__((optimize("no-tree-vectorize", "no-store-merging")))
+
 namespace bench {
 
 // Passed by value, so that the compiler keeps its fields in registers: a
@@ -26,8 +32,9 @@ struct Raster {
 
 // The midpoint outline: without clip tests when the circle lies wholly in
 // the picture, one clip test per pixel otherwise.
-void plain_circle(Raster picture, int cx, int cy, int radius, uint32_t rgb);
-void plain_rectangle(Raster picture, int left, int top, int right, int bottom, uint32_t rgb);  // spans clipped once
+BENCH_ONE_STORE_PER_PIXEL void plain_circle(Raster picture, int cx, int cy, int radius, uint32_t rgb);
+// Spans clipped once.
+BENCH_ONE_STORE_PER_PIXEL void plain_rectangle(Raster picture, int left, int top, int right, int bottom, uint32_t rgb);
 void plain_clear(Raster picture, uint32_t rgb);
 
 class PlainPicture {

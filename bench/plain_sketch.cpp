@@ -2,8 +2,8 @@
 // game/loop.cpp a second time, in a namespace of its own, on a TVout that
 // draws into a plain array: the floor runs the very frames the layer runs.
 // Each call does what the real host's does, with no lock, no atomics and
-// no window: the bitmap pixel by pixel (each one clipped store), circles and
-// rectangles through the plain primitives.
+// no window: the bitmap pixel by pixel (each one clipped store of its own),
+// circles and rectangles through the plain primitives.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,8 +23,8 @@ namespace bench::plain {
 namespace bench::plain {
 namespace {
 
-std::vector<uint32_t> store;
-Raster picture{nullptr, 0, 0};
+std::vector<uint32_t> own_store;
+Raster picture{nullptr, 0, 0};  // given by start_plain_sketch, or made by begin
 bool held[4] = {false, false, false, false};  // no key: as on the real host with no key down
 
 }  // namespace
@@ -32,11 +32,12 @@ bool held[4] = {false, false, false, false};  // no key: as on the real host wit
 void TVout::begin(int /*ntsc*/, int x, int y) {
   with = x;
   height = y;
-  store.assign(std::size_t(with) * scale * height * scale, 0);
-  picture = Raster{store.data(), with * scale, height * scale};
+  if (picture.width == with * scale && picture.height == height * scale) return;
+  own_store.assign(std::size_t(with) * scale * height * scale, 0);
+  picture = Raster{own_store.data(), with * scale, height * scale};
 }
 
-void TVout::bitmap(int xorg, int yorg, const uint8_t* a) {
+BENCH_ONE_STORE_PER_PIXEL void TVout::bitmap(int xorg, int yorg, const uint8_t* a) {
   const Raster at = picture;
   const int s = scale;
   const int width = a[0];
@@ -96,7 +97,10 @@ uint16_t analogRead(int PIN) {
 
 namespace bench {
 
-void start_plain_sketch() { run_sketch_frames([] { plain::main(); }, 0); }
+void start_plain_sketch(Raster picture) {
+  plain::picture = picture;
+  run_sketch_frames([] { plain::main(); }, 0);
+}
 void plain_sketch_loop() { plain::loop(); }
 
 }  // namespace bench

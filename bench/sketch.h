@@ -38,8 +38,11 @@ void at_frame();
 bool start_sketch();
 void real_sketch_loop();
 
-// The same sketch source on the plain-array TVout, 600 x 480 like the game.
-void start_plain_sketch();
+// The same sketch source on the plain-array TVout. It draws into picture
+// when that has the game's size: the floor's per-call rows share it, as the
+// layer's share its one canvas, so that both sides find their picture
+// equally warm in the caches.
+void start_plain_sketch(Raster picture);
 void plain_sketch_loop();
 
 }  // namespace bench
