@@ -101,7 +101,6 @@ run() {
 : >"$rows"
 run draw_cost 180 "$build/bench/bench_draw_cost" "$@"
 run window 180 "$build/bench/bench_window"
-run window_depth16 60 env DISPLAY=":$display16" "$build/bench/bench_window" --presents "Xvfb depth 16"
 pair=("$build/bench/bench_window" "$build/bench/bench_sdl_floor")
 run present_pair 60 "$build/bench/bench_present_pair" "depth 24" 1.3 "${pair[@]}"
 run present_pair_depth16 60 env DISPLAY=":$display16" "$build/bench/bench_present_pair" "depth 16" 0 "${pair[@]}"

@@ -47,9 +47,7 @@ class PresentWatch {
   bgi::PresentStats last_;
 };
 
-// note names the server when the rows are for information only (another
-// depth than the one the targets are for); empty for the measured rows.
-void measure_presents(double seconds, const std::string& note = {}) {
+void measure_presents(double seconds) {
   PresentWatch watch;
   const bgi::PresentStats first = watch.last();
   const int64_t start = now_ns(), end = start + int64_t(seconds * 1e9);
@@ -81,11 +79,6 @@ void measure_presents(double seconds, const std::string& note = {}) {
       format("p99 %.3f ms, median %.3f, mean %.3f (total/count), max %.3f, n %zu%s", percentile(durations_ms, 0.99),
              median(durations_ms), mean_ms, percentile(durations_ms, 1), durations_ms.size(),
              lost ? format(", %llu unseen", (unsigned long long)lost).c_str() : "");
-  if (!note.empty()) {
-    print_info("presents while drawing, " + note, rate_text);
-    print_info("present time 600x480 (copy + show), " + note, time_text);
-    return;
-  }
   print_row("presents while drawing", rate_text, "<= 1 per refresh (60/s)",
             rate <= refresh_hz * 1.005 && percentile(gaps_ms, 0) >= 1000 / refresh_hz * 0.9);
   // For information: the target is the median against SDL's own present
@@ -227,12 +220,9 @@ void measure_idle_cpu(double seconds) {
 }  // namespace bench
 
 //   bench_window                 every row, against its target
-//   bench_window --presents NOTE  the present rows only, for information,
-//                                 each named with NOTE (e.g. the server's depth)
 //   bench_window --present-samples SECONDS   each present's time, no rows
 int main(int argc, char** argv) {
   using namespace bench;
-  const bool presents_only = argc == 3 && std::string(argv[1]) == "--presents";
   const bool samples_only = argc == 3 && std::string(argv[1]) == "--present-samples";
   if (!start_sketch()) {
     print_failure("window timing", "no window", "-");
@@ -241,11 +231,6 @@ int main(int argc, char** argv) {
   draw_until(now_ns() + 500 * ms);  // warm up
   if (samples_only) {
     print_present_samples(std::atof(argv[2]));
-    std::fflush(nullptr);
-    _exit(0);
-  }
-  if (presents_only) {
-    measure_presents(double(env_number("BENCH_PRESENT_SECONDS", 5)), argv[2]);
     std::fflush(nullptr);
     _exit(0);
   }
