@@ -135,13 +135,20 @@ int main(int argc, char** argv) {
   XSync(display, False);
 
   Results results, floor;
+  // Each start of the game beside the SDL program's next to it: a busy
+  // machine changes start times by tens of per cent from second to second,
+  // so the ratio is taken pair by pair, and the figure is their median.
+  std::vector<double> pair_ratios;
   const long runs = env_number("BENCH_START_RUNS", 20);
   try {
     for (long i = 0; i < runs; ++i) {
+      const size_t games = results.start_ms.size(), floors = floor.start_ms.size();
       // Which starts first alternates, so neither always follows the other.
       if (!floor_command.empty() && i % 2 == 0) one_run(display, floor_command, floor);
       one_run(display, game_command, results);
       if (!floor_command.empty() && i % 2 == 1) one_run(display, floor_command, floor);
+      if (results.start_ms.size() > games && floor.start_ms.size() > floors)
+        pair_ratios.push_back(results.start_ms.back() / floor.start_ms.back());
     }
   } catch (const std::runtime_error& failure) {
     print_failure("start: exec -> first black picture", failure.what(), "median <= 100 ms");
@@ -156,14 +163,16 @@ int main(int argc, char** argv) {
             "median <= 100 ms", !results.start_ms.empty() && !results.failures && median(results.start_ms) <= 100);
   if (!floor_command.empty()) {
     const char* measure = "start against a plain SDL program's (exec -> first black picture)";
-    const char* target = "median <= 1.15x SDL's";
+    const char* target = "median pair <= 1.15x SDL's";
     if (floor.start_ms.empty() || floor.failures || results.start_ms.empty()) {
       print_failure(measure, format("%d of the SDL program's starts failed", floor.failures), target);
     } else {
-      const double ratio = median(results.start_ms) / median(floor.start_ms);
+      const double ratio = median(pair_ratios);
       print_row(measure,
-                format("%.3fx: tvdemo median %.1f ms (mapped at %.1f), SDL program %s (mapped at %.1f); turn about",
-                       ratio, median(results.start_ms), median(results.map_ms),
+                format("%.3fx (median of %zu pairs, p25-p75 %.2f-%.2fx): tvdemo median %.1f ms (mapped at %.1f), "
+                       "SDL program %s (mapped at %.1f)",
+                       ratio, pair_ratios.size(), percentile(pair_ratios, 0.25), percentile(pair_ratios, 0.75),
+                       median(results.start_ms), median(results.map_ms),
                        median_and_range(floor.start_ms, "ms").c_str(), median(floor.map_ms)),
                 target, !results.failures && ratio <= 1.15);
     }
