@@ -12,9 +12,10 @@
 
 // On the floor's pixel loops: one store per pixel, as the layer makes (its
 // relaxed atomic stores are never merged). Without it the compiler joins a
-// bitmap's runs and a rectangle's spans into vector stores, which no
-// per-pixel call of the layer can be.
-#define BENCH_ONE_STORE_PER_PIXEL __attribute__((optimize("no-tree-vectorize", "no-store-merging")))
+// bitmap's runs into vector stores and turns a black span into memset,
+// which no per-pixel store of the layer can be.
+#define BENCH_ONE_STORE_PER_PIXEL \
+  __attribute__((optimize("no-tree-vectorize", "no-store-merging", "no-tree-loop-distribute-patterns")))
 
 namespace bench {
 
