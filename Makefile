@@ -1,18 +1,22 @@
 # SPDX-License-Identifier: MIT
 # The two everyday commands: `make run` plays the game, `make test` runs the
-# tests. Both install what they need first.
+# tests. Both install what they need first. `make` alone (the first target)
+# only builds: no installs, nothing started, as a packager's tools expect.
 JOBS ?= $(shell nproc)
 CTEST_FLAGS ?= --output-on-failure --timeout 300
 
-.PHONY: run build test test-tsan test-asan bench screenshot windows test-windows clean
+.PHONY: all build run test test-tsan test-asan bench screenshot package windows test-windows web test-web clean
 
-run: build
-	./build/tvdemo
+all: build
 
 build:
-	scripts/install-deps.sh run
 	test -f build/CMakeCache.txt || cmake -S . -B build -DBUILD_TESTING=OFF
 	cmake --build build --target tvdemo -j $(JOBS)
+
+run:
+	scripts/install-deps.sh run
+	$(MAKE) build
+	./build/tvdemo
 
 # $(call suite,build directory,sanitizer,environment for the run)
 define suite
@@ -41,6 +45,16 @@ screenshot:
 	$(MAKE) build
 	scripts/screenshot.sh
 
+# The two Debian packages, tvdemo and libtvhost-dev, in build-package/,
+# built with Debian's hardening flags.
+package:
+	scripts/install-deps.sh package
+	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" \
+	cmake -S . -B build-package -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
+	      -DCMAKE_INSTALL_PREFIX=/usr -DTVHOST_GAME_BINDIR=games
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack -G DEB
+
 # The game for Windows, cross-built: build-windows/tvdemo.exe, SDL2.dll and
 # the zip of both. SDL2 is built once and kept in build-windows/sdl2.
 windows:
@@ -51,5 +65,15 @@ windows:
 test-windows:
 	JOBS=$(JOBS) scripts/test-windows.sh
 
+# The game for the browser: build-web/index.html, tvdemo.js, tvdemo.wasm,
+# and tvdemo.html in one file. Debian's emscripten.
+web:
+	scripts/web-deps.sh build
+	JOBS=$(JOBS) scripts/web-build.sh build-web
+
+# That build, and a sketch of the test's own, in headless Chromium.
+test-web:
+	JOBS=$(JOBS) scripts/web-test.sh build-web
+
 clean:
-	rm -rf build build-tsan build-asan build-bench build-windows
+	rm -rf build build-tsan build-asan build-bench build-package build-windows build-web

@@ -16,7 +16,8 @@ void attach_canvas(Canvas* canvas);  // nullptr detaches
 Canvas* attached_canvas();
 void reset_drawing_state();          // drawing colour back to WHITE
 // Called at each framedone(), on the drawing thread; for benchmarks that
-// run the sketch for a number of frames. nullptr: none.
+// run the sketch for a number of frames, and for the web window, which
+// shows whole frames from it. nullptr: none.
 void set_frame_observer(void (*observer)());
 
 // Counters of the window's presents, for measuring the layer. Times are

@@ -3,6 +3,7 @@
 // the attached canvas.
 #include "backend.h"
 #include "ending.h"
+#include "entry_hook.h"
 #include "graphics.h"
 #include "palette.h"
 
@@ -32,21 +33,37 @@ void set_frame_observer(void (*observer)()) { frame_observer = observer; }
 using bgi::canvas_or_die;
 using bgi::rgb_of;
 
-void putpixel(int x, int y, int color) { canvas_or_die().put_pixel(x, y, rgb_of(color)); }
+void putpixel(int x, int y, int color) {
+  bgi::at_entry_point();
+  canvas_or_die().put_pixel(x, y, rgb_of(color));
+}
 
-void setcolor(int color) { bgi::draw_color = color; }
-int getcolor() { return bgi::draw_color; }
+void setcolor(int color) {
+  bgi::at_entry_point();
+  bgi::draw_color = color;
+}
+
+int getcolor() {
+  bgi::at_entry_point();
+  return bgi::draw_color;
+}
 
 void circle(int x, int y, int radius) {
+  bgi::at_entry_point();
   canvas_or_die().circle(x, y, radius, rgb_of(bgi::draw_color));
 }
 
 void rectangle(int left, int top, int right, int bottom) {
+  bgi::at_entry_point();
   canvas_or_die().rectangle(left, top, right, bottom, rgb_of(bgi::draw_color));
 }
 
-void cleardevice() { canvas_or_die().clear(rgb_of(BLACK)); }
+void cleardevice() {
+  bgi::at_entry_point();
+  canvas_or_die().clear(rgb_of(BLACK));
+}
 
 void framedone() {
+  bgi::at_entry_point();
   if (bgi::frame_observer) bgi::frame_observer();
 }

@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "entry_hook.h"
+
 namespace bgi {
 namespace {
 std::atomic<bool> held_keys[4];
@@ -24,4 +26,7 @@ bool key_is_held(arrow_key key) {
 
 }  // namespace bgi
 
-bool keyheld(arrow_key key) { return bgi::key_is_held(key); }
+bool keyheld(arrow_key key) {
+  bgi::at_entry_point();
+  return bgi::key_is_held(key);
+}

@@ -8,7 +8,7 @@
 
 #include "graphics.h"
 
-class TVout {
+class TVHOST_API TVout {
   int with;    // horizontal resolution, TV pixels
   int height;  // vertical resolution, TV pixels
 
@@ -30,17 +30,17 @@ class TVout {
   int vres();
 };
 
-class SerialCL {
+class TVHOST_API SerialCL {
  public:
   void begin(int baud);  // no serial port: does nothing
 };
 
 // rand() % maxr, and minr + rand() % maxr (so up to minr + maxr - 1).
-int random(int maxr);
-int random(int minr, int maxr);
+TVHOST_API int random(int maxr);
+TVHOST_API int random(int minr, int maxr);
 
 // Pin 0: 10000 with Up held, else 1 with Down held; pin 1: 10000 with Left
 // held, else 1 with Right held; otherwise 500.
-uint16_t analogRead(int PIN);
+TVHOST_API uint16_t analogRead(int PIN);
 
 #endif

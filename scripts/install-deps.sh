@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that a make target needs, when any is missing.
-#   scripts/install-deps.sh run|test|bench|screenshot|windows|test-windows|wine
+#   scripts/install-deps.sh run|test|bench|screenshot|package|windows|test-windows|wine
+# Without dpkg and apt-get it installs nothing: it looks for the tools and
+# libraries themselves, names what is missing, and goes on when nothing is.
 set -euo pipefail
 
 # libdecor's plugin draws the title bar and close button on Wayland; the SDL
@@ -11,22 +13,90 @@ build=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo)
 # SDL falls back to for a message box, so the no-display tests can tell that
 # none is shown.
 display_tests=(xvfb xauth xdotool openbox weston zenity)
+# make package: dpkg-shlibdeps (dpkg-dev) and file give the game's
+# dependencies.
+packaging=(dpkg-dev file)
+# The package tests: the sketch built with clang too, against the stripped
+# libraries, and the menu entry validated.
+package_tests=("${packaging[@]}" clang-16 binutils desktop-file-utils)
 # The -posix compilers: the win32 thread model has no std::mutex. SDL2 for
 # Windows is built from the source package of the installed libsdl2-dev,
 # which dpkg-dev unpacks.
 windows=(g++-mingw-w64-x86-64-posix cmake make libsdl2-dev dpkg-dev zip)
+usage="usage: $0 run|test|bench|screenshot|package|windows|test-windows|wine"
 case "${1:-run}" in
   run) wanted=("${build[@]}") ;;
-  test) wanted=("${build[@]}" libgtest-dev "${display_tests[@]}") ;;
+  test) wanted=("${build[@]}" libgtest-dev "${display_tests[@]}" "${package_tests[@]}") ;;
   bench) wanted=("${build[@]}" libbenchmark-dev xvfb x11-utils) ;;
   screenshot) wanted=("${build[@]}" xvfb openbox xdotool x11-utils imagemagick) ;;
+  package) wanted=("${build[@]}" "${packaging[@]}") ;;
   windows) wanted=("${windows[@]}") ;;
   # The Wine test's harness is a Linux program, with the display tests' tools.
   test-windows) wanted=("${windows[@]}" "${build[@]}" libgtest-dev "${display_tests[@]}" unzip) ;;
   # 64-bit Wine only: no i386 architecture to add.
   wine) wanted=(wine64) ;;
-  *) echo "usage: $0 run|test|bench|screenshot|windows|test-windows|wine" >&2; exit 2 ;;
+  *) echo "$usage" >&2; exit 2 ;;
 esac
+
+have() { command -v "$1" >/dev/null 2>&1; }
+have_any() {
+  local name
+  for name in "$@"; do have "$name" && return 0; done
+  return 1
+}
+
+# What a Debian package stands for on a system without dpkg: prints what
+# is missing, or nothing. Packages that only add to a desktop (libdecor's
+# plugin) are not looked for.
+missing_without_dpkg() {
+  case "$1" in
+    g++) have_any "${CXX:-c++}" c++ g++ clang++ || echo "a C++17 compiler (c++, g++ or clang++)" ;;
+    cmake)
+      local version
+      version=$(cmake --version 2>/dev/null | sed -n 's/^cmake version \([0-9]*\.[0-9]*\).*/\1/p') || true
+      if [[ -z $version ]]; then
+        echo "CMake 3.16 or newer (cmake)"
+      elif (( ${version%%.*} < 3 || (${version%%.*} == 3 && ${version#*.} < 16) )); then
+        echo "CMake 3.16 or newer (cmake is $version)"
+      fi ;;
+    make) have make || echo "make" ;;
+    pkg-config) have_any pkg-config pkgconf || echo "pkg-config" ;;
+    libsdl2-dev)
+      if ! have_any pkg-config pkgconf; then
+        echo "SDL2 2.0.22 or newer (pkg-config sdl2: no pkg-config to ask)"
+      elif ! pkg-config --atleast-version=2.0.22 sdl2 2>/dev/null; then
+        local found
+        found=$(pkg-config --modversion sdl2 2>/dev/null) || found="none found"
+        echo "SDL2 2.0.22 or newer with its headers (pkg-config sdl2: $found)"
+      fi ;;
+    libdecor-0-plugin-1-cairo) ;;
+    libgtest-dev) pkg-config --exists gtest 2>/dev/null || echo "GoogleTest (pkg-config gtest)" ;;
+    libbenchmark-dev) pkg-config --exists benchmark 2>/dev/null || echo "Google Benchmark (pkg-config benchmark)" ;;
+    xvfb) have Xvfb || echo "Xvfb" ;;
+    x11-utils) have_any xprop || echo "the X11 utilities (xprop)" ;;
+    imagemagick) have_any import magick || echo "ImageMagick (import)" ;;
+    dpkg-dev) have dpkg-shlibdeps || echo "dpkg-shlibdeps (dpkg-dev)" ;;
+    clang-16) have_any clang++-16 clang++ || echo "clang++" ;;
+    binutils) have strip || echo "strip (binutils)" ;;
+    desktop-file-utils) have desktop-file-validate || echo "desktop-file-validate" ;;
+    g++-mingw-w64-x86-64-posix) have x86_64-w64-mingw32-g++-posix || echo "x86_64-w64-mingw32-g++-posix (mingw-w64)" ;;
+    wine64) have_any wine64 wine || echo "wine64" ;;
+    *) have "$1" || echo "$1" ;;  # the package's own program: xauth, openbox, zip, ...
+  esac
+}
+
+if ! have dpkg-query || ! have apt-get; then
+  missing=()
+  for package in "${wanted[@]}"; do
+    what=$(missing_without_dpkg "$package")
+    [[ -n $what ]] && missing+=("$what")
+  done
+  [[ ${#missing[@]} -eq 0 ]] && exit 0
+  echo "No dpkg and apt-get here, so nothing is installed; missing:" >&2
+  printf '  %s\n' "${missing[@]}" >&2
+  echo "Install those with your system's package manager and run this again." >&2
+  exit 1
+fi
 
 missing=()
 for package in "${wanted[@]}"; do
@@ -35,19 +105,24 @@ for package in "${wanted[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
+install_line="apt-get install --no-install-recommends ${missing[*]}"
+# Root itself, or sudo when it may be used: without a password, or with one
+# asked at a terminal. Otherwise the command to run, not sudo's own words.
 if [[ $(id -u) -eq 0 ]]; then
   as_root=()
-elif command -v sudo >/dev/null 2>&1; then
+elif have sudo && { sudo -n true 2>/dev/null || [[ -t 0 ]]; }; then
   as_root=(sudo)
 else
   echo "Missing Debian packages: ${missing[*]}" >&2
-  echo "Install them as root:  apt-get install ${missing[*]}" >&2
+  echo "Install them as root, then run this again:" >&2
+  echo "  $install_line" >&2
   exit 1
 fi
 
 echo "Installing Debian packages: ${missing[*]}"
 if ! "${as_root[@]}" apt-get update -q ||
    ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; then
-  echo "Could not install: ${missing[*]}. Install them by hand (apt-get install ...) and try again." >&2
+  echo "Could not install: ${missing[*]}. Install them as root, then run this again:" >&2
+  echo "  $install_line" >&2
   exit 1
 fi

@@ -9,6 +9,16 @@
 #ifndef TVHOST_BGI_GRAPHICS_H
 #define TVHOST_BGI_GRAPHICS_H
 
+// The calls a shared tvhost exports (it is built with hidden visibility):
+// these and TVoutemul.h's, none of its internals.
+#ifndef TVHOST_API
+#if defined(__GNUC__) && !defined(_WIN32)
+#define TVHOST_API __attribute__((visibility("default")))
+#else
+#define TVHOST_API
+#endif
+#endif
+
 // Colour numbers 0..15 are the sixteen classic colours. Any number above 15
 // is an RGB value in its low 24 bits: red in the lowest byte, then green,
 // then blue.
@@ -24,17 +34,17 @@ enum colors {
 // window is supported. With closeflag set, closing the window ends the
 // process with status 0; otherwise a close request is ignored. Drawing is
 // always shown at once: dbflag is accepted for compatibility and ignored.
-int initwindow(int width, int height, const char* title = "Windows BGI",
-               int left = 0, int top = 0, bool dbflag = false, bool closeflag = true);
+TVHOST_API int initwindow(int width, int height, const char* title = "Windows BGI",
+                          int left = 0, int top = 0, bool dbflag = false, bool closeflag = true);
 
 // Drawing with no window open shows an error and ends the process with
 // status 1.
-void putpixel(int x, int y, int color);            // one pixel
-void setcolor(int color);                          // colour of later outlines
-int getcolor();
-void circle(int x, int y, int radius);             // 1-pixel outline; radius 0: the centre pixel
-void rectangle(int left, int top, int right, int bottom);  // closed outline, corners in any order
-void cleardevice();                                // whole picture to black
+TVHOST_API void putpixel(int x, int y, int color);            // one pixel
+TVHOST_API void setcolor(int color);                          // colour of later outlines
+TVHOST_API int getcolor();
+TVHOST_API void circle(int x, int y, int radius);             // 1-pixel outline; radius 0: the centre pixel
+TVHOST_API void rectangle(int left, int top, int right, int bottom);  // closed outline, corners in any order
+TVHOST_API void cleardevice();                                // whole picture to black
 
 // Says that the picture is a whole frame now. The window shows whole
 // frames: a sketch that draws frame after frame marks each end with this
@@ -42,12 +52,12 @@ void cleardevice();                                // whole picture to black
 // picture at those moments. Without either, the window shows the picture
 // as it stands between drawing calls. Returns at once; never waits for the
 // screen. Without a window it does nothing.
-void framedone();
+TVHOST_API void framedone();
 
 // Keyboard: whether an arrow key is held down at the moment of the call, as
 // seen by the library's window (keys are released when it loses the focus).
 // The keypad's 8, 2, 4 and 6 count as the arrows while NumLock is off.
 enum arrow_key { ARROW_UP, ARROW_DOWN, ARROW_LEFT, ARROW_RIGHT };
-bool keyheld(arrow_key key);
+TVHOST_API bool keyheld(arrow_key key);
 
 #endif

@@ -4,27 +4,43 @@
 // show no window.
 #include <sys/stat.h>
 
-#include <cmath>
+#include <sstream>
+#include <string>
 
+#include "raw_picture.h"
 #include "tvdemo_fixture.h"
 #include "wait.h"
 
 namespace e2e {
 namespace {
 
-// A screen of few bits per channel shows each colour at its nearest level;
-// snapped back to the game's colours (within half the coarsest step, of a
-// 2-bit channel), the picture can be checked as on a 24-bit screen.
-testx::Picture snapped_to_game_colours(testx::Picture picture) {
-  for (uint32_t& pixel : picture.rgb) {
-    for (const uint32_t colour : {kBlack, kWhite, kGreen, kBlue}) {
-      bool near = true;
-      for (int shift : {16, 8, 0})
-        near = near && std::abs(int(pixel >> shift & 0xff) - int(colour >> shift & 0xff)) <= 43;
-      if (near) {
-        pixel = colour;
-        break;
-      }
+// The game's colours exactly as the window's visual must hold them: each
+// channel at its nearest level, so on a screen of few bits per channel a
+// rounding fault shows as a wrong pixel. Every pixel that is one of them
+// becomes that colour, any other kNotAGameColour; the picture can then be
+// checked as on a 24-bit screen. first_stray describes the first other one.
+// (At depth 16 SDL's blit converts, dropping low bits; for these four
+// colours that gives the nearest levels too.)
+constexpr uint32_t kNotAGameColour = 0xFF00FF;
+
+testx::Picture as_game_colours(const RawPicture& raw, std::string* first_stray) {
+  const uint32_t colours[] = {kBlack, kWhite, kGreen, kBlue};
+  unsigned long pixels[4];
+  for (int i = 0; i < 4; ++i) pixels[i] = pixel_of(raw, colours[i]);
+  testx::Picture picture;
+  picture.width = raw.width;
+  picture.height = raw.height;
+  picture.rgb.assign(raw.pixels.size(), kNotAGameColour);
+  first_stray->clear();
+  for (size_t at = 0; at < raw.pixels.size(); ++at) {
+    for (int i = 0; i < 4; ++i)
+      if (raw.pixels[at] == pixels[i]) picture.rgb[at] = colours[i];
+    if (picture.rgb[at] == kNotAGameColour && first_stray->empty()) {
+      std::ostringstream text;
+      text << "pixel 0x" << std::hex << raw.pixels[at] << " at (" << std::dec << at % raw.width << ", "
+           << at / raw.width << ") where black, white, green and blue are 0x" << std::hex << pixels[0] << ", 0x"
+           << pixels[1] << ", 0x" << pixels[2] << ", 0x" << pixels[3] << " (" << describe_visual(raw) << ")";
+      *first_stray = text.str();
     }
   }
   return picture;
@@ -41,17 +57,24 @@ TEST_P(AnyDepth, OpensTheWindowAndDraws) {
   EXPECT_EQ(size.width, 600);
   EXPECT_EQ(size.height, 480);
   testx::Picture picture;
+  std::string first_stray;
+  int window_depth = 0;
   const bool drawn = testx::wait_until(
       [&] {
-        const auto grabbed = testx::grab(x(), window());
+        const auto grabbed = grab_raw(x(), window());
         if (!grabbed) return false;
-        picture = snapped_to_game_colours(*grabbed);
+        window_depth = grabbed->depth;
+        picture = as_game_colours(*grabbed, &first_stray);
         return shows_chomper(picture, kRest) && count_colour(picture, kWhite) > 0;
       },
       5s);
   EXPECT_TRUE(drawn) << "no chomper at rest and ball outlines:" << blocks_as_text(picture, kRest)
                      << "\nstderr:\n" << demo_stderr_->contents();
-  EXPECT_EQ(count_foreign(picture), 0);
+  EXPECT_EQ(count_foreign(picture), 0) << "the first: " << first_stray;
+  // Only a visual of few bits per channel shows a rounding fault.
+  if (GetParam() <= 16) {
+    EXPECT_EQ(window_depth, GetParam());
+  }
   const int status = close_and_wait();
   EXPECT_TRUE(testx::exited_with(status, 0)) << testx::describe_wait_status(status);
   EXPECT_EQ(demo_stderr_->contents(), "");

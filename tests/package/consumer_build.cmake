@@ -2,108 +2,147 @@
 # Builds the sketch project in SKETCH_SOURCE against tvhost (TVHOST_SOURCE)
 # one WAY, in WORK, with GoogleTest unfindable:
 #   installed   tvhost configured, built and installed into a prefix; the
-#               sketch finds it there with find_package(tvhost)
+#               sketch finds it there with find_package(tvhost), and builds
+#               with pkg-config --cflags --libs tvhost
 #   subproject  a copy of tvhost inside the sketch project (add_subdirectory)
-# and runs the sketch with no display, which must end it with the library's
+#   stripped    installed, then its archives stripped as Debian's dh_strip
+#               does (LTO bytecode gone); the sketch built with g++ and with
+#               clang, through CMake and through pkg-config
+#   shared      a shared build (BUILD_SHARED_LIBS) in a prefix of its own:
+#               versioned sonames, only the public API exported
+#   choices     configure only: the packager's CMAKE_CXX_STANDARD wins (17
+#               when unset), and an SDL2 older than 2.0.22 stops the
+#               configure step
+#   deb         make package's two .deb files unpacked into a scratch root,
+#               checked (their archives already stripped as Debian does),
+#               and the sketch built against them both ways
+# and runs each sketch with no display, which must end it with the library's
 # message and status 1.
 #   cmake -DWAY=... -DTVHOST_SOURCE=... -DSKETCH_SOURCE=... -DWORK=...
-#         [-DGENERATOR=...] [-DCXX=...] -P consumer_build.cmake
+#         [-DGENERATOR=...] [-DCXX=...] [-DCLANGXX=...] -P consumer_build.cmake
 foreach(required WAY TVHOST_SOURCE SKETCH_SOURCE WORK)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "consumer_build.cmake needs -D${required}=...")
   endif()
 endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/consumer_steps.cmake)
 
 set(common -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
 if(GENERATOR)
   list(APPEND common -G ${GENERATOR})
 endif()
-if(CXX)
-  list(APPEND common -DCMAKE_CXX_COMPILER=${CXX})
+if(NOT CXX)
+  set(CXX c++)
 endif()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-# Runs one step; on failure stops with its output.
-function(step name)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_FILE ${WORK}/${name}.log
-                  ERROR_FILE ${WORK}/${name}.log TIMEOUT 280)
-  if(NOT status EQUAL 0)
-    file(READ ${WORK}/${name}.log log)
-    message(FATAL_ERROR "${name} failed (${status}):\n${log}")
-  endif()
-endfunction()
-
-function(expect_exists path)
-  if(NOT EXISTS ${path})
-    message(FATAL_ERROR "missing: ${path}")
-  endif()
-endfunction()
-
-# A copy of the source tree without build folders or git metadata.
-function(copy_tree from to)
-  file(GLOB entries LIST_DIRECTORIES true RELATIVE ${from} ${from}/*)
-  foreach(entry IN LISTS entries)
-    if(NOT entry MATCHES "^(\\.|build)")
-      file(COPY ${from}/${entry} DESTINATION ${to})
-    endif()
-  endforeach()
-endfunction()
-
-set(sketch_build ${WORK}/sketch-build)
+set(prefix ${WORK}/prefix)
 if(WAY STREQUAL "installed")
-  set(prefix ${WORK}/prefix)
-  step(tvhost-configure ${CMAKE_COMMAND} -S ${TVHOST_SOURCE} -B ${WORK}/tvhost-build ${common}
-       -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release)
-  step(tvhost-build ${CMAKE_COMMAND} --build ${WORK}/tvhost-build --parallel 4)
-  step(tvhost-install ${CMAKE_COMMAND} --install ${WORK}/tvhost-build --prefix ${prefix})
-
+  install_tvhost(${WORK}/tvhost-build ${prefix} -DCMAKE_CXX_COMPILER=${CXX})
   expect_exists(${prefix}/bin/tvdemo)
-  foreach(file tvhostConfig.cmake tvhostConfigVersion.cmake tvhostTargets.cmake)
-    file(GLOB found ${prefix}/lib*/cmake/tvhost/${file})
-    if(NOT found)
-      message(FATAL_ERROR "not installed: lib/cmake/tvhost/${file}")
-    endif()
-  endforeach()
-  file(GLOB_RECURSE headers RELATIVE ${prefix} ${prefix}/*.h)
-  list(SORT headers)
-  if(NOT headers STREQUAL "include/tvhost/TVoutemul.h;include/tvhost/graphics.h")
-    message(FATAL_ERROR "installed headers are [${headers}], not only the two public ones")
-  endif()
-
-  step(sketch-configure ${CMAKE_COMMAND} -S ${SKETCH_SOURCE} -B ${sketch_build} ${common}
-       -DCMAKE_PREFIX_PATH=${prefix})
+  expect_only_public_headers(${prefix})
+  cmake_sketch(cmake ${CXX} ${prefix})
+  pkgconfig_sketch(pkgconfig ${CXX} ${prefix})
 elseif(WAY STREQUAL "subproject")
   set(sketch_source ${WORK}/sketch)
   copy_tree(${SKETCH_SOURCE} ${sketch_source})
   copy_tree(${TVHOST_SOURCE} ${sketch_source}/tvhost)
   # The sketch's own tests switched on: tvhost must still build none.
-  step(sketch-configure ${CMAKE_COMMAND} -S ${sketch_source} -B ${sketch_build} ${common}
-       -DBUILD_TESTING=ON)
-  file(STRINGS ${sketch_build}/CMakeCache.txt build_type REGEX "^CMAKE_BUILD_TYPE:")
+  step(sketch-configure ${CMAKE_COMMAND} -S ${sketch_source} -B ${WORK}/sketch-build ${common}
+       -DCMAKE_CXX_COMPILER=${CXX} -DBUILD_TESTING=ON)
+  file(STRINGS ${WORK}/sketch-build/CMakeCache.txt build_type REGEX "^CMAKE_BUILD_TYPE:")
   if(NOT build_type STREQUAL "CMAKE_BUILD_TYPE:STRING=")
     message(FATAL_ERROR "tvhost changed the sketch's build type: ${build_type}")
   endif()
-else()
-  message(FATAL_ERROR "WAY must be installed or subproject, not '${WAY}'")
-endif()
-
-step(sketch-build ${CMAKE_COMMAND} --build ${sketch_build} --parallel 4)
-if(WAY STREQUAL "subproject")
-  expect_exists(${sketch_build}/tvhost/tvdemo)
-  if(EXISTS ${sketch_build}/tvdemo)
+  step(sketch-build ${CMAKE_COMMAND} --build ${WORK}/sketch-build --parallel 4)
+  expect_exists(${WORK}/sketch-build/tvhost/tvdemo)
+  if(EXISTS ${WORK}/sketch-build/tvdemo)
     message(FATAL_ERROR "tvdemo was built into the sketch's own binary folder")
   endif()
-endif()
-
-# No display: the library says so and the sketch's first drawing call ends
-# it with status 1. Seeing that message shows the sketch linked and ran.
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=XDG_RUNTIME_DIR
-          --unset=SDL_VIDEODRIVER ${sketch_build}/mysketch
-  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
-if(NOT status EQUAL 1 OR NOT err MATCHES "no current window")
-  message(FATAL_ERROR "the sketch ended with '${status}', stderr:\n${err}")
+  run_sketch(${WORK}/sketch-build/mysketch)
+elseif(WAY STREQUAL "stripped")
+  if(NOT CLANGXX)
+    message(FATAL_ERROR "no clang++ to build the sketch with: install clang-16 (make test does)")
+  endif()
+  # A packager's CMAKE_CXX_FLAGS that ask for slim LTO objects must not win.
+  install_tvhost(${WORK}/tvhost-build ${prefix} -DCMAKE_CXX_COMPILER=${CXX}
+                 "-DCMAKE_CXX_FLAGS=-fno-fat-lto-objects")
+  expect_link_time_optimised(${WORK}/tvhost-build/tvdemo)
+  strip_like_debian(${prefix})
+  foreach(compiler ${CXX} ${CLANGXX})
+    get_filename_component(name ${compiler} NAME)
+    cmake_sketch(cmake-${name} ${compiler} ${prefix})
+    pkgconfig_sketch(pkgconfig-${name} ${compiler} ${prefix})
+  endforeach()
+elseif(WAY STREQUAL "shared")
+  install_tvhost(${WORK}/tvhost-build ${prefix} -DCMAKE_CXX_COMPILER=${CXX} -DBUILD_SHARED_LIBS=ON)
+  expect_only_public_headers(${prefix})
+  expect_shared_libraries(${prefix})
+  cmake_sketch(cmake ${CXX} ${prefix})
+  pkgconfig_sketch(pkgconfig ${CXX} ${prefix})
+  # The game itself, on the shared libraries of its prefix.
+  run_sketch(${prefix}/bin/tvdemo "LD_LIBRARY_PATH=${prefix}/${libdir}")
+elseif(WAY STREQUAL "choices")
+  foreach(standard 20 "")
+    set(build ${WORK}/std${standard})
+    set(arguments -DBUILD_TESTING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+    if(standard)
+      list(APPEND arguments -DCMAKE_CXX_STANDARD=${standard})
+    else()
+      set(standard 17)
+    endif()
+    step(configure-std${standard} ${CMAKE_COMMAND} -S ${TVHOST_SOURCE} -B ${build} ${common} ${arguments})
+    file(READ ${build}/compile_commands.json commands)
+    string(REGEX MATCHALL "-std=[a-z+0-9]+" used "${commands}")
+    list(REMOVE_DUPLICATES used)
+    if(NOT used STREQUAL "-std=c++${standard}")
+      message(FATAL_ERROR "asked for C++${standard}, the build uses [${used}]")
+    endif()
+  endforeach()
+  # An SDL2 of Ubuntu 22.04's version, and no other to be found.
+  set(old_sdl ${WORK}/sdl2-2.0.20)
+  file(WRITE ${old_sdl}/SDL2Config.cmake "add_library(SDL2::SDL2 INTERFACE IMPORTED)\n")
+  file(WRITE ${old_sdl}/SDL2ConfigVersion.cmake
+       "set(PACKAGE_VERSION 2.0.20)\n"
+       "if(PACKAGE_FIND_VERSION VERSION_GREATER PACKAGE_VERSION)\n"
+       "  set(PACKAGE_VERSION_COMPATIBLE FALSE)\n"
+       "else()\n"
+       "  set(PACKAGE_VERSION_COMPATIBLE TRUE)\n"
+       "endif()\n")
+  # With the system's own paths switched off, the build tools are named.
+  if(GENERATOR MATCHES "Ninja")
+    find_program(make_program ninja)
+  else()
+    find_program(make_program NAMES gmake make)
+  endif()
+  find_program(cxx_path ${CXX})
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${TVHOST_SOURCE} -B ${WORK}/old-sdl ${common} -DBUILD_TESTING=OFF
+                          -DCMAKE_MAKE_PROGRAM=${make_program} -DCMAKE_CXX_COMPILER=${cxx_path}
+                          -DSDL2_DIR=${old_sdl} -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF
+                          -DCMAKE_FIND_USE_SYSTEM_ENVIRONMENT_PATH=OFF
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  if(status EQUAL 0 OR NOT err MATCHES "SDL2" OR NOT err MATCHES "2\\.0\\.22" OR NOT err MATCHES "2\\.0\\.20")
+    message(FATAL_ERROR "configuring with SDL2 2.0.20 gave '${status}':\n${err}")
+  endif()
+elseif(WAY STREQUAL "deb")
+  step(tvhost-configure ${CMAKE_COMMAND} -S ${TVHOST_SOURCE} -B ${WORK}/tvhost-build ${common}
+       -DCMAKE_CXX_COMPILER=${CXX} -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release
+       -DCMAKE_INSTALL_PREFIX=/usr -DTVHOST_GAME_BINDIR=games)
+  step(tvhost-build ${CMAKE_COMMAND} --build ${WORK}/tvhost-build --parallel 4)
+  step(cpack ${CMAKE_COMMAND} -E chdir ${WORK}/tvhost-build cpack -G DEB)
+  set(root ${WORK}/root)
+  unpack_debs(${WORK}/tvhost-build ${root})
+  expect_debian_layout(${root})
+  find_libdir(${root}/usr)
+  expect_plain_archives(${root}/usr)
+  foreach(compiler ${CXX} ${CLANGXX})
+    get_filename_component(name ${compiler} NAME)
+    cmake_sketch(cmake-${name} ${compiler} ${root}/usr)
+    pkgconfig_sketch(pkgconfig-${name} ${compiler} ${root}/usr)
+  endforeach()
+else()
+  message(FATAL_ERROR "WAY must be installed, subproject, stripped, shared, choices or deb, not '${WAY}'")
 endif()
 message(STATUS "the sketch built against ${WAY} tvhost and ran")

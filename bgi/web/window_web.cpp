@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+// The window of the web: the page's <canvas>. No thread: the sketch runs on
+// the page's thread under Asyncify and gives the browser a turn from the
+// drawing calls (entry_hook.h), so the page's events and animation frames
+// only ever come between two drawing calls.
+//
+// The picture is shown with putImageData at most once per animation frame,
+// and then only whole frames: an animation frame that finds the picture
+// changed asks for it, and the next framedone() shows it. When whole
+// frames stop coming while the picture still changes (a sketch that never
+// calls framedone, or no longer does), the settle copy shows the picture as
+// it stands, once no frame has come for settle_ms, and then at every
+// animation frame that finds it changed.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "backend.h"
+#include "ending.h"
+#include "graphics.h"
+#include "keys.h"
+#include "page.h"
+
+namespace bgi {
+namespace {
+constexpr double settle_ms = 100.0;
+
+Canvas* canvas = nullptr;
+bool close_ends_process = true;
+std::unique_ptr<uint32_t[]> picture;  // the present's copy, turned into RGBA bytes in place
+bool frame_wanted = false;            // an animation frame asked for the next whole frame
+double last_frame_ms = -settle_ms;
+double frames_done = 0;
+HeldArrows arrows;
+PresentStats stats;
+
+int64_t ns_of(double ms) { return static_cast<int64_t>(ms * 1e6); }
+
+void on_picture_changed() { bgi_web_request_animation_frame(); }
+
+// 0x00RRGGBB words to the bytes R, G, B, A that ImageData holds.
+void to_rgba(uint32_t* pixels, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t p = pixels[i];
+    pixels[i] = 0xff000000u | ((p >> 16) & 0xffu) | (p & 0xff00u) | ((p & 0xffu) << 16);
+  }
+}
+
+void present() {
+  const double start = emscripten_get_now();
+  const int width = canvas->width(), height = canvas->height();
+  canvas->copy_to(picture.get());
+  to_rgba(picture.get(), static_cast<size_t>(width) * height);
+  bgi_web_put_picture(reinterpret_cast<const uint8_t*>(picture.get()), width, height);
+  frame_wanted = false;
+  const double end = emscripten_get_now();
+  ++stats.count;
+  stats.last_copy_start_ns = ns_of(start);
+  stats.last_end_ns = ns_of(end);
+  stats.total_ns += ns_of(end - start);
+}
+
+void on_frame_done() {
+  ++frames_done;
+  last_frame_ms = emscripten_get_now();
+  if (frame_wanted) present();
+}
+
+void show_error_on_page(const char* message) { bgi_web_show_error(message); }
+
+// bgi_web.js names the keys by these numbers.
+static_assert(static_cast<int>(Key::up) == 1 && static_cast<int>(Key::right) == 4 &&
+                  static_cast<int>(Key::keypad_8) == 5 && static_cast<int>(Key::keypad_6) == 8,
+              "bgi_web.js numbers the keys as keys.h does");
+
+Key key_of(int number) {
+  return number >= static_cast<int>(Key::up) && number <= static_cast<int>(Key::keypad_6) ? static_cast<Key>(number)
+                                                                                          : Key::other;
+}
+
+}  // namespace
+
+PresentStats present_stats() { return stats; }
+
+}  // namespace bgi
+
+// Called by bgi_web.js, from the page's events: always between two drawing
+// calls, as the program only ever stops in a browser turn.
+extern "C" {
+
+// The page's animation frame. Returns whether it wants the next one too.
+EMSCRIPTEN_KEEPALIVE int bgi_web_animation_frame() {
+  using namespace bgi;
+  if (!canvas || !canvas->dirty()) {
+    frame_wanted = false;
+    return 0;  // nothing new: the next change asks again
+  }
+  if (emscripten_get_now() - last_frame_ms < settle_ms) {
+    frame_wanted = true;
+    return 1;
+  }
+  present();  // the settle copy
+  return 0;
+}
+
+// key: a bgi::Key number; keypad_is_arrows: the event's `key` names an
+// arrow, which for a keypad key means NumLock is off.
+EMSCRIPTEN_KEEPALIVE void bgi_web_key(int key, int down, int keypad_is_arrows) {
+  if (down)
+    bgi::arrows.press(bgi::key_of(key), keypad_is_arrows == 0);
+  else
+    bgi::arrows.release(bgi::key_of(key));
+}
+
+EMSCRIPTEN_KEEPALIVE void bgi_web_focus_lost() { bgi::arrows.release_all(); }
+
+// The page's Close control: a close request, as the desktop window's.
+EMSCRIPTEN_KEEPALIVE void bgi_web_close() {
+  if (bgi::canvas && bgi::close_ends_process) bgi::end_process(0);
+}
+
+EMSCRIPTEN_KEEPALIVE double bgi_web_frames_done() { return bgi::frames_done; }
+
+}  // extern "C"
+
+int initwindow(int width, int height, const char* title, int /*left*/, int /*top*/, bool /*dbflag*/,
+               bool closeflag) {
+  using namespace bgi;
+  set_error_box(show_error_on_page);
+  if (canvas) {
+    std::fprintf(stderr, "initwindow: a window is already open; only one is supported.\n");
+    return -1;
+  }
+  if (width <= 0 || height <= 0) {
+    report_error("Could not open the window: its width and height must be positive.");
+    return -1;
+  }
+  if (!bgi_web_open(width, height, title ? title : "")) {
+    report_error("Could not open the window: the page has no <canvas> to draw on.");
+    return -1;
+  }
+  // Never freed: the page shows it until the program ends.
+  canvas = new Canvas(width, height, on_picture_changed);
+  picture.reset(new uint32_t[static_cast<size_t>(width) * height]);
+  close_ends_process = closeflag;
+  set_frame_observer(on_frame_done);
+  present();
+  attach_canvas(canvas);
+  reset_drawing_state();
+  return 0;
+}

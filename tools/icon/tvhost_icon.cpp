@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: MIT
+// Draws a TV bitmap (width, height, rows of bits, leftmost pixel in the top
+// bit) as a square RGBA icon: set bits green, clear bits blue, each TV pixel
+// a square block, centred on a transparent background. Writes a PNG, or an
+// .ico that holds that PNG (the PNG-in-ICO form Windows reads since Vista).
+//   tvhost_icon png|ico OUT [--size N] BYTE...
+// No dependencies: the deflate stream is stored (uncompressed), so the
+// checksums are all there is to compute.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Bitmap {
+  int width = 0;
+  int height = 0;
+  Bytes rows;  // (width + 7) / 8 bytes a row
+  bool bit(int x, int y) const { return rows[y * ((width + 7) / 8) + x / 8] & (0x80 >> (x % 8)); }
+};
+
+struct Image {
+  int size = 0;  // square
+  Bytes rgba;
+};
+
+uint32_t crc32(const uint8_t* data, size_t length, uint32_t crc = 0) {
+  static const auto table = [] {
+    std::vector<uint32_t> t(256);
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  crc = ~crc;
+  for (size_t i = 0; i < length; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+uint32_t adler32(const Bytes& data) {
+  uint32_t a = 1, b = 0;
+  for (uint8_t byte : data) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  return (b << 16) | a;
+}
+
+void put_be32(Bytes& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+void put_le16(Bytes& out, uint32_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+void put_le32(Bytes& out, uint32_t v) {
+  put_le16(out, v & 0xFFFF);
+  put_le16(out, v >> 16);
+}
+
+void put_chunk(Bytes& png, const char type[4], const Bytes& data) {
+  put_be32(png, uint32_t(data.size()));
+  const size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  put_be32(png, crc32(png.data() + start, png.size() - start));
+}
+
+// A zlib stream of stored deflate blocks (at most 65,535 bytes each).
+Bytes zlib_stored(const Bytes& raw) {
+  Bytes out = {0x78, 0x01};
+  size_t at = 0;
+  do {
+    const size_t length = std::min<size_t>(raw.size() - at, 65535);
+    const bool last = at + length == raw.size();
+    out.push_back(last ? 1 : 0);
+    put_le16(out, uint32_t(length));
+    put_le16(out, uint32_t(~length & 0xFFFF));
+    out.insert(out.end(), raw.begin() + at, raw.begin() + at + length);
+    at += length;
+  } while (at < raw.size());
+  put_be32(out, adler32(raw));
+  return out;
+}
+
+Bytes encode_png(const Image& image) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  put_be32(header, uint32_t(image.size));
+  put_be32(header, uint32_t(image.size));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
+  put_chunk(png, "IHDR", header);
+  Bytes raw;
+  const size_t stride = size_t(image.size) * 4;
+  for (int y = 0; y < image.size; ++y) {
+    raw.push_back(0);  // filter: none
+    raw.insert(raw.end(), image.rgba.begin() + y * stride, image.rgba.begin() + (y + 1) * stride);
+  }
+  put_chunk(png, "IDAT", zlib_stored(raw));
+  put_chunk(png, "IEND", {});
+  return png;
+}
+
+// One image, 32 bits a pixel, stored as the PNG itself.
+Bytes wrap_in_ico(const Bytes& png, int size) {
+  Bytes ico;
+  put_le16(ico, 0);  // reserved
+  put_le16(ico, 1);  // an icon
+  put_le16(ico, 1);  // one image
+  ico.push_back(uint8_t(size == 256 ? 0 : size));
+  ico.push_back(uint8_t(size == 256 ? 0 : size));
+  ico.push_back(0);  // no palette
+  ico.push_back(0);
+  put_le16(ico, 1);   // planes
+  put_le16(ico, 32);  // bits a pixel
+  put_le32(ico, uint32_t(png.size()));
+  put_le32(ico, 6 + 16);  // the image follows this header and its one entry
+  ico.insert(ico.end(), png.begin(), png.end());
+  return ico;
+}
+
+// The largest whole scale that leaves at least one TV pixel of margin.
+Image draw(const Bitmap& bitmap, int size) {
+  Image image{size, Bytes(size_t(size) * size * 4, 0)};
+  const int longest = std::max(bitmap.width, bitmap.height);
+  const int scale = size / (longest + 2);
+  const int left = (size - bitmap.width * scale) / 2;
+  const int top = (size - bitmap.height * scale) / 2;
+  for (int y = 0; y < bitmap.height * scale; ++y) {
+    for (int x = 0; x < bitmap.width * scale; ++x) {
+      uint8_t* pixel = &image.rgba[(size_t(top + y) * size + left + x) * 4];
+      const bool set = bitmap.bit(x / scale, y / scale);
+      pixel[0] = 0;
+      pixel[1] = set ? 128 : 0;
+      pixel[2] = set ? 0 : 128;
+      pixel[3] = 255;
+    }
+  }
+  return image;
+}
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "tvhost_icon: %s\n", message.c_str());
+  std::exit(1);
+}
+
+long parse_number(const char* text, long low, long high, const char* what) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 0);
+  if (errno != 0 || end == text || *end != '\0' || value < low || value > high)
+    fail(std::string("bad ") + what + " '" + text + "' (want " + std::to_string(low) + " to " +
+         std::to_string(high) + ")");
+  return value;
+}
+
+Bitmap parse_bitmap(const std::vector<const char*>& args) {
+  if (args.size() < 2) fail("the bitmap needs its width and height before its rows");
+  Bitmap bitmap;
+  bitmap.width = int(parse_number(args[0], 1, 255, "width"));
+  bitmap.height = int(parse_number(args[1], 1, 255, "height"));
+  const size_t expected = size_t((bitmap.width + 7) / 8) * bitmap.height;
+  if (args.size() - 2 != expected)
+    fail("a " + std::to_string(bitmap.width) + " x " + std::to_string(bitmap.height) + " bitmap has " +
+         std::to_string(expected) + " row bytes, not " + std::to_string(args.size() - 2));
+  for (size_t i = 2; i < args.size(); ++i) bitmap.rows.push_back(uint8_t(parse_number(args[i], 0, 255, "byte")));
+  return bitmap;
+}
+
+void write_file(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  out.close();
+  if (!out) fail("could not write " + path + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || (std::strcmp(argv[1], "png") != 0 && std::strcmp(argv[1], "ico") != 0)) {
+    std::fprintf(stderr, "usage: tvhost_icon png|ico OUT [--size N] WIDTH HEIGHT BYTE...\n");
+    return 2;
+  }
+  const bool ico = std::strcmp(argv[1], "ico") == 0;
+  const std::string out_path = argv[2];
+  int size = 64;
+  std::vector<const char*> args(argv + 3, argv + argc);
+  if (!args.empty() && std::strcmp(args[0], "--size") == 0) {
+    if (args.size() < 2) fail("--size needs a number");
+    size = int(parse_number(args[1], 16, 256, "size"));
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  const Bitmap bitmap = parse_bitmap(args);
+  if (size / (std::max(bitmap.width, bitmap.height) + 2) < 1)
+    fail("a " + std::to_string(size) + "-pixel icon is too small for this bitmap");
+  const Bytes png = encode_png(draw(bitmap, size));
+  write_file(out_path, ico ? wrap_in_ico(png, size) : png);
+  return 0;
+}
