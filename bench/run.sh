@@ -9,7 +9,7 @@
 # Other knobs (all optional): BENCH_DRAW_PROCESSES (5), BENCH_DRAW_ROUNDS
 # (300 per process), BENCH_START_RUNS (20), BENCH_LATENCY_SAMPLES (400),
 # BENCH_IDLE_SAMPLES (30), BENCH_IDLE_SECONDS (5), BENCH_PRESENT_SECONDS (5),
-# BENCH_PAIR_TURNS (3), BENCH_PAIR_SECONDS (2), BENCH_BUILD_DIR. Arguments go to the drawing-cost program's Google
+# BENCH_PAIR_TURNS (8), BENCH_PAIR_SECONDS (1), BENCH_BUILD_DIR. Arguments go to the drawing-cost program's Google
 # Benchmark part (e.g. --benchmark_repetitions=30). Full program output goes to
 # <build>/bench-logs.
 # Exit status: 0 every target met, 1 a target missed, 2 something failed to run.
@@ -102,9 +102,9 @@ run() {
 run draw_cost 180 "$build/bench/bench_draw_cost" "$@"
 run window 180 "$build/bench/bench_window"
 pair=("$build/bench/bench_window" "$build/bench/bench_sdl_floor")
-run present_pair 60 "$build/bench/bench_present_pair" "depth 24" 1.3 "${pair[@]}"
-run present_pair_depth16 60 env DISPLAY=":$display16" "$build/bench/bench_present_pair" "depth 16" 0 "${pair[@]}"
-run present_pair_depth8 60 env DISPLAY=":$display8" "$build/bench/bench_present_pair" "depth 8 (own visual)" 0 "${pair[@]}"
+run present_pair 120 "$build/bench/bench_present_pair" "depth 24" 1.3 "${pair[@]}"
+run present_pair_depth16 120 env DISPLAY=":$display16" "$build/bench/bench_present_pair" "depth 16" 0 "${pair[@]}"
+run present_pair_depth8 120 env DISPLAY=":$display8" "$build/bench/bench_present_pair" "depth 8 (own visual)" 0 "${pair[@]}"
 run start_close 240 "$build/bench/bench_start_close" "$build/tvdemo" "$build/bench/bench_sdl_floor"
 run game_run $((soak + 60)) "$build/bench/bench_game_run" "$build/tvdemo"
 
