@@ -29,8 +29,8 @@ say "building in $build"
 if ! cmake -S "$root" -B "$build" -DTVHOST_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
        >"$logs/build.log" 2>&1 ||
    ! cmake --build "$build" -j "$(nproc)" \
-       --target tvdemo bench_draw_cost bench_window bench_start_close bench_game_run bench_sdl_floor \
-       bench_present_pair >>"$logs/build.log" 2>&1; then
+       --target tvdemo bench_draw_cost bench_window bench_whole_frames bench_start_close bench_game_run \
+       bench_sdl_floor bench_present_pair >>"$logs/build.log" 2>&1; then
   tail -n 30 "$logs/build.log" >&2
   say "build failed (full log: $logs/build.log)"
   exit 2
@@ -101,6 +101,7 @@ run() {
 : >"$rows"
 run draw_cost 180 "$build/bench/bench_draw_cost" "$@"
 run window 180 "$build/bench/bench_window"
+run whole_frames 120 "$build/bench/bench_whole_frames"
 pair=("$build/bench/bench_window" "$build/bench/bench_sdl_floor")
 run present_pair 120 "$build/bench/bench_present_pair" "depth 24" 1.3 "${pair[@]}"
 run present_pair_depth16 120 env DISPLAY=":$display16" "$build/bench/bench_present_pair" "depth 16" 0 "${pair[@]}"

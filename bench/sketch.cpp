@@ -11,14 +11,16 @@ namespace bench {
 namespace {
 
 struct SketchStopped {};
-FrameHook hook{[](void*) { return false; }, nullptr};
+FrameHook hook{nullptr, nullptr};  // go_on is nullptr while no run is on
 
 void real_frame_done() { at_frame(); }
 
 }  // namespace
 
+// A frame mark outside a run (a benchmark's own drawing calling framedone)
+// goes on as usual.
 void at_frame() {
-  if (!hook.go_on(hook.context)) throw SketchStopped{};
+  if (hook.go_on && !hook.go_on(hook.context)) throw SketchStopped{};
 }
 
 void run_with_hook(void (*sketch_loop)(), FrameHook next) {
@@ -27,6 +29,7 @@ void run_with_hook(void (*sketch_loop)(), FrameHook next) {
     sketch_loop();
   } catch (const SketchStopped&) {
   }
+  hook = FrameHook{nullptr, nullptr};
 }
 
 bool start_sketch() {

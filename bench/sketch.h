@@ -30,7 +30,8 @@ inline void run_sketch_frames(void (*sketch_loop)(), long frames) {
   run_sketch_while(sketch_loop, [&frames] { return frames-- > 0; });
 }
 
-// Called by either host at each TV.delay_frame: asks the hook, throws to stop.
+// Called by either host at each TV.delay_frame: asks the hook, throws to
+// stop. Outside a run it does nothing.
 void at_frame();
 
 // The real sketch. start_sketch runs its main (TV.scale, setup: the window

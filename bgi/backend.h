@@ -25,11 +25,19 @@ void set_frame_observer(void (*observer)());
 // before its copy began.
 struct PresentStats {
   uint64_t count = 0;
+  uint64_t whole_frames = 0;  // of them, copied at a frame boundary
   int64_t last_copy_start_ns = 0;
   int64_t last_end_ns = 0;
   int64_t total_ns = 0;  // sum of copy + show time over all presents
 };
 PresentStats present_stats();
+
+// Called on the window thread with each picture it presents (width * height
+// pixels, 0x00RRGGBB, as the canvas holds them) and whether it was taken at
+// a frame boundary; for tests that check what the presents show. nullptr:
+// none.
+using PresentObserver = void (*)(const uint32_t* pixels, bool whole_frame);
+void set_present_observer(PresentObserver observer);
 
 }  // namespace bgi
 

@@ -15,14 +15,26 @@
 // the mark as the store reads it still set). Nothing then wakes the window
 // for it; it reaches the screen only through the window's settle copy, a
 // second copy one refresh after the last.
+//
+// Whole frames: the drawing thread calls frame_boundary() wherever its
+// picture is a whole frame (the sketch's frame mark, the start of a clear).
+// The window thread asks for a picture with take_picture(); the drawing
+// thread, at its next boundary, copies the picture into the window's buffer
+// itself (or aside, for a later take, when the window stopped waiting), so
+// that copy shows exactly what the sketch held there. A sketch that marks
+// no frames, or has stopped marking them, is copied between calls, as
+// copy_to does.
 #ifndef TVHOST_BGI_CANVAS_H
 #define TVHOST_BGI_CANVAS_H
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace bgi {
 
@@ -58,6 +70,36 @@ class Canvas {
   void copy_to(uint32_t* dst);
   bool dirty() const { return dirty_.load(std::memory_order_acquire); }
 
+  // Drawing thread, between two calls: the picture is a whole frame now.
+  // One relaxed load while no picture is wanted and boundaries keep coming.
+  void frame_boundary() {
+    if (frame_state_.load(std::memory_order_relaxed) != kBoundarySeen) boundary_slow_path();
+  }
+
+  using Clock = std::chrono::steady_clock;
+  enum class Outcome {
+    whole_frame,    // the picture at a boundary
+    between_calls,  // the picture as it stood between two calls
+    pending,        // nothing copied yet: the next take brings the frame
+  };
+  struct Taken {
+    Outcome outcome;
+    Clock::time_point copy_start;  // every call made before it is in the copy
+  };
+  // Window thread: copies the picture into dst (width() * height() pixels)
+  // and marks it unchanged.
+  // - When a boundary came since the last take (the sketch marks frames),
+  //   waits for the next one until `wait_until` and takes the picture
+  //   there. A frame that takes longer leaves the request standing: the
+  //   drawing thread copies its next boundary aside, and the take says
+  //   "pending".
+  // - While a request stands, a take brings that copy once it is there;
+  //   until `patience` has passed since the request it says "pending"
+  //   again, and after that (the sketch stopped marking, or stopped
+  //   drawing) it gives the request up and copies between calls.
+  // - Without a boundary since the last take, copies between calls at once.
+  Taken take_picture(uint32_t* dst, Clock::time_point wait_until, Clock::duration patience);
+
  private:
   // The lock for a multi-pixel call, taken only once no copy is waiting.
   std::unique_lock<std::mutex> lock_for_shape();
@@ -72,6 +114,22 @@ class Canvas {
   std::mutex shape_lock_;
   std::atomic<int> copies_waiting_{0};
   std::atomic<bool> dirty_{false};
+
+  // frame_state_ bits: the window wants a picture at the next boundary; a
+  // boundary came since the window's last request.
+  static constexpr unsigned kFrameWanted = 1, kBoundarySeen = 2;
+  void boundary_slow_path();
+  std::atomic<unsigned> frame_state_{0};
+  std::mutex frame_lock_;  // guards the members below
+  std::condition_variable frame_taken_;
+  // Where the next boundary copies to: the waiting window's buffer, or the
+  // aside copy while a request stands; nullptr: nowhere.
+  uint32_t* frame_destination_ = nullptr;
+  bool frame_copied_ = false;
+  Clock::time_point frame_copy_start_{};
+  std::vector<uint32_t> aside_;  // made on the first standing request
+  bool aside_ready_ = false;
+  Clock::time_point requested_at_{};
 };
 
 }  // namespace bgi

@@ -58,12 +58,17 @@ void rectangle(int left, int top, int right, int bottom) {
   canvas_or_die().rectangle(left, top, right, bottom, rgb_of(bgi::draw_color));
 }
 
+// The picture just before a clear is the last whole frame.
 void cleardevice() {
   bgi::at_entry_point();
-  canvas_or_die().clear(rgb_of(BLACK));
+  bgi::Canvas& canvas = canvas_or_die();
+  canvas.frame_boundary();
+  canvas.clear(rgb_of(BLACK));
 }
 
 void framedone() {
   bgi::at_entry_point();
+  if (!bgi::target) return;
+  bgi::target->frame_boundary();
   if (bgi::frame_observer) bgi::frame_observer();
 }

@@ -18,6 +18,7 @@ class PresentSchedule {
 
   explicit PresentSchedule(Clock::duration refresh) : refresh_(refresh) {}
   void set_refresh(Clock::duration refresh) { refresh_ = refresh; }
+  Clock::duration refresh() const { return refresh_; }
 
   void picture_changed() { present_wanted_ = true; }
   void pixels_lost() { present_now_ = true; }
@@ -28,7 +29,9 @@ class PresentSchedule {
   // started at now. The period runs from copy to copy, so the present's own
   // time does not stretch it.
   bool take_present(Clock::time_point now);
-  // A present made outside the schedule (the first one).
+  // When a present counts as made: the first present, made outside the
+  // schedule, and every present whose copy waited for the sketch's frame
+  // boundary.
   void presented(Clock::time_point start) { last_present_ = start; }
 
  private:

@@ -3,8 +3,10 @@
 # SDL2 for Windows, cross-built once from Debian's own libsdl2 source
 # package (the version of the installed libsdl2-dev), video only.
 #   scripts/windows-sdl2.sh BUILD_DIR
-# Leaves BUILD_DIR/sdl2/install with bin/SDL2.dll and SDL2's CMake package;
-# does nothing when that is already there for this version.
+# Leaves BUILD_DIR/sdl2/install with bin/SDL2.dll and SDL2's CMake package,
+# and BUILD_DIR/sdl2/SDL2.map, the DLL's link map (which static parts went
+# in, for the notices); does nothing when that is already there for this
+# version and this recipe (this script and the toolchain file).
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,8 +19,9 @@ if [[ -z $version ]]; then
   echo "libsdl2-dev is not installed: its version picks the SDL2 source to build." >&2
   exit 1
 fi
-if [[ -f $install/bin/SDL2.dll && -f $install/lib/cmake/SDL2/SDL2Config.cmake &&
-      $(cat "$root/version" 2>/dev/null) == "$version" ]]; then
+stamp="$version $(cat "$0" "$top/cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-16)"
+if [[ -f $install/bin/SDL2.dll && -f $install/lib/cmake/SDL2/SDL2Config.cmake && -f $root/SDL2.map &&
+      $(cat "$root/version" 2>/dev/null) == "$stamp" ]]; then
   echo "SDL2 $version for Windows: already built in $install"
   exit 0
 fi
@@ -110,11 +113,17 @@ step() {
   echo "$what SDL2 failed (log: $log)" >&2
   exit 1
 }
-rm -rf "$root/build" "$install"
+# The same DLL from the same source whenever it is built: strip stamps the
+# PE header with SOURCE_DATE_EPOCH, here the date of the source package's
+# last changelog entry, not of our own commit, so a cached DLL stays right.
+SOURCE_DATE_EPOCH=$(cd "$src" && dpkg-parsechangelog -S Timestamp)
+export SOURCE_DATE_EPOCH
+rm -rf "$root/build" "$install" "$root/SDL2.map"
 step Configuring "$root/configure.log" \
   cmake -S "$src" -B "$root/build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$install" -DSDL_SHARED=ON "${options[@]}"
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$install" -DSDL_SHARED=ON "${options[@]}" \
+  -DCMAKE_SHARED_LINKER_FLAGS_RELEASE="-Wl,-Map=$root/SDL2.map"
 step Building "$root/build.log" cmake --build "$root/build" -j "${JOBS:-$(nproc)}"
 cmake --install "$root/build" --strip >/dev/null
-echo "$version" >"$root/version"
+echo "$stamp" >"$root/version"
 echo "SDL2 $version for Windows: $install/bin/SDL2.dll"

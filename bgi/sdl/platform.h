@@ -23,7 +23,15 @@ const char* display_drivers();
 
 void before_window_created(const std::string& driver);
 void window_created(SDL_Window* window);       // still hidden, no surface yet
+// Where SDL placed the client area at the asked position and the desktop
+// does not move it, moves the window so that the outer corner of its frame
+// is there instead. Still hidden.
+void place_outer_corner(SDL_Window* window, int left, int top);
 void before_window_shown(SDL_Window* window);  // its surface made
+
+// Whether the "Error" box can be shown even when the video start found no
+// display: a desktop that always has one to show it on.
+bool error_box_without_display();
 
 // A presenter of our own, for a window whose pixels SDL's window surface
 // cannot take. open() says why it cannot either.

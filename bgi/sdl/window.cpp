@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -25,6 +26,7 @@ std::atomic<Uint32> wake_event{0};
 
 std::mutex stats_mutex;
 PresentStats stats;
+std::atomic<PresentObserver> present_observer{nullptr};
 
 int64_t nanoseconds(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
@@ -53,6 +55,12 @@ class Window {
 
  private:
   void present();
+  Canvas::Taken take_picture(uint32_t* dst);
+  // How long a present waits for the sketch's next frame boundary; a frame
+  // that ends later is shown by a later present, unless it takes longer
+  // than kFramePatience (then the window shows the picture between calls).
+  Clock::duration frame_wait() const { return schedule_.refresh() / 2; }
+  static constexpr Clock::duration kFramePatience = std::chrono::milliseconds(100);
   void handle(const SDL_Event& event);
   bool next_event(SDL_Event& event);
 
@@ -79,6 +87,7 @@ bool Window::open(std::string& error) {
     return false;
   }
   platform::window_created(window_);
+  platform::place_outer_corner(window_, request_.left, request_.top);
   if (!SDL_GetWindowSurface(window_)) {
     const std::string surface_error = sdl_reason();
     std::string own_error;
@@ -97,15 +106,26 @@ bool Window::open(std::string& error) {
                                                         32, request_.width * 4, SDL_PIXELFORMAT_RGB888);
   platform::before_window_shown(window_);
   SDL_ShowWindow(window_);
-  schedule_.presented(Clock::now());
   present();
   return true;
 }
 
+// Copies the picture into dst, a whole frame if the sketch marks frames.
+Canvas::Taken Window::take_picture(uint32_t* dst) {
+  const Canvas::Taken taken = request_.canvas->take_picture(dst, Clock::now() + frame_wait(), kFramePatience);
+  if (taken.outcome == Canvas::Outcome::pending) return taken;
+  if (const PresentObserver observer = present_observer.load())
+    observer(dst, taken.outcome == Canvas::Outcome::whole_frame);
+  return taken;
+}
+
+// A pending take leaves the buffer as the last present filled it, and that
+// is shown again, for a window that lost its pixels.
 void Window::present() {
-  const Clock::time_point start = Clock::now();
+  const Clock::time_point started = Clock::now();
+  Canvas::Taken taken{};
   if (platform::own_presenter_active()) {
-    request_.canvas->copy_to(staging_.data());
+    taken = take_picture(staging_.data());
     platform::own_present(staging_.data());
   } else {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -114,17 +134,26 @@ void Window::present() {
                         surface->h == request_.height && surface->pitch == request_.width * 4 &&
                         !SDL_MUSTLOCK(surface);
     if (direct) {
-      request_.canvas->copy_to(static_cast<uint32_t*>(surface->pixels));
+      taken = take_picture(static_cast<uint32_t*>(surface->pixels));
     } else {
-      request_.canvas->copy_to(staging_.data());
+      taken = take_picture(staging_.data());
       if (staging_surface_) SDL_BlitSurface(staging_surface_, nullptr, surface, nullptr);
     }
     SDL_UpdateWindowSurface(window_);
   }
+  if (taken.outcome == Canvas::Outcome::pending) {
+    // The frame comes with a later take, a refresh after this one or more.
+    schedule_.picture_changed();
+    return;
+  }
 
-  const int64_t start_ns = nanoseconds(start), shown_ns = nanoseconds(Clock::now());
+  // The refresh period runs from copy to copy; a copy at a boundary starts
+  // later than the present was due, a copy set aside earlier.
+  schedule_.presented(std::max(started, taken.copy_start));
+  const int64_t start_ns = nanoseconds(taken.copy_start), shown_ns = nanoseconds(Clock::now());
   std::lock_guard<std::mutex> hold(stats_mutex);
   ++stats.count;
+  if (taken.outcome == Canvas::Outcome::whole_frame) ++stats.whole_frames;
   stats.last_copy_start_ns = start_ns;
   stats.last_end_ns = shown_ns;
   stats.total_ns += shown_ns - start_ns;
@@ -215,5 +244,7 @@ PresentStats present_stats() {
   std::lock_guard<std::mutex> hold(sdl::stats_mutex);
   return sdl::stats;
 }
+
+void set_present_observer(PresentObserver observer) { sdl::present_observer.store(observer); }
 
 }  // namespace bgi

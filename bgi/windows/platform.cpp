@@ -1,22 +1,46 @@
 // SPDX-License-Identifier: MIT
-// The SDL window's needs on Windows: SDL's own driver does it all.
+// The SDL window's needs on Windows: SDL's own driver does most of it.
 #include "sdl/platform.h"
 
 namespace bgi::platform {
 
 void name_window_thread() {}
 
-const char* prepare_video_start() { return nullptr; }
+const char* prepare_video_start() {
+  // One window pixel is one screen pixel at any display scaling: the
+  // manifest declares the program per-monitor DPI aware (so Windows does
+  // not stretch it), and SDL must neither scale the window by the DPI nor
+  // change the awareness, whatever the environment asks for. The awareness
+  // is also set here for programs built without our manifest.
+  SDL_SetHintWithPriority(SDL_HINT_WINDOWS_DPI_SCALING, "0", SDL_HINT_OVERRIDE);
+  SDL_SetHintWithPriority(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2", SDL_HINT_OVERRIDE);
+  return nullptr;  // SDL's own Windows driver
+}
 
 std::string no_display_message(const std::string& sdl_reason) {
-  return "Could not open the window: " + sdl_reason;
+  return "Could not open the window: Windows gave the game no window (" + sdl_reason +
+         "). Start it from the Windows desktop, not from a service or a session without one.";
 }
 
 const char* display_drivers() { return "windows"; }
 
 void before_window_created(const std::string&) {}
 void window_created(SDL_Window*) {}
+
+// SDL places the client area at the asked position, which would put the
+// title bar and the left border off the screen at (0, 0).
+void place_outer_corner(SDL_Window* window, int left, int top) {
+  int border_top = 0, border_left = 0;
+  // Without the frame's size the client area stays at the asked corner.
+  if (SDL_GetWindowBordersSize(window, &border_top, &border_left, nullptr, nullptr) != 0) return;
+  SDL_SetWindowPosition(window, left + border_left, top + border_top);
+}
+
 void before_window_shown(SDL_Window*) {}
+
+// A GUI program's stderr goes nowhere, and Windows always has a desktop
+// for the box, whatever failed.
+bool error_box_without_display() { return true; }
 
 // Every Windows desktop format is one SDL's window surface takes.
 bool open_own_presenter(SDL_Window*, int, int, std::string& error) {

@@ -43,6 +43,12 @@ void before_window_created(const std::string& driver) {
 
 void window_created(SDL_Window* window) { x11::watch_window(window); }
 
+// The window manager places the frame; SDL's position is already its ask.
+void place_outer_corner(SDL_Window*, int, int) {}
+
+// Without a display SDL's box falls back to a helper program; see error_box.cpp.
+bool error_box_without_display() { return false; }
+
 void before_window_shown(SDL_Window* window) { x11::offer_no_maximise(window); }
 
 }  // namespace bgi::platform

@@ -102,7 +102,7 @@ TEST(SharedCanvas, CopyGetsThePictureWithinAboutOneClear) {
   const Milliseconds run = std::max(Milliseconds(1000), 4 * bound);
 
   Milliseconds longest{0};
-  int copies = 0;
+  int copies = 0, not_a_clear = 0, blue = 0, green = 0;
   long clears = 0;
   {
     const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(run);
@@ -112,6 +112,12 @@ TEST(SharedCanvas, CopyGetsThePictureWithinAboutOneClear) {
       canvas.copy_to(copy.data());
       longest = std::max(longest, Milliseconds(Clock::now() - start));
       ++copies;
+      // What the copy got: one whole clear, of either colour.
+      const uint32_t colour = copy[0];
+      blue += colour == kBlue;
+      green += colour == kGreen;
+      not_a_clear += (colour != kBlue && colour != kGreen) ||
+                     std::any_of(copy.begin(), copy.end(), [colour](uint32_t p) { return p != colour; });
     }
     drawing.stop();
     clears = drawing.clears();
@@ -119,6 +125,9 @@ TEST(SharedCanvas, CopyGetsThePictureWithinAboutOneClear) {
   EXPECT_LE(longest.count(), bound.count())
       << "one clear takes " << one_clear.count() << " ms and one copy " << one_copy.count() << " ms; " << copies
       << " copies against " << clears << " clears in " << run.count() << " ms";
+  EXPECT_EQ(not_a_clear, 0) << not_a_clear << " of " << copies << " copies were not one whole clear";
+  EXPECT_TRUE(blue > 0 && green > 0) << "the copies show one colour only: " << blue << " blue, " << green
+                                     << " green";
 }
 
 }  // namespace

@@ -3,12 +3,19 @@
 // while drawing goes on, and once more a refresh after drawing stops (the
 // settle copy), which takes whatever the last copy missed. Counted through
 // the layer's present counters; times only bound from below, so a slow
-// (sanitizer) build cannot fail them.
+// (sanitizer) build cannot fail them. Once the window is idle, what it
+// shows is the picture, pixel for pixel.
 #include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "backend.h"
 #include "graphics.h"
@@ -52,6 +59,33 @@ bgi::PresentStats wait_for_count(uint64_t count, milliseconds timeout = millisec
   return stats;
 }
 
+// Pixels where the window's grab differs from the canvas, with the first
+// one, for a failure message; empty when they agree.
+std::string screen_differs_from_picture() {
+  const auto grabbed = testx::grab(window_under_test().x, window_under_test().client);
+  if (!grabbed) return "no grab";
+  if (grabbed->width != kWidth || grabbed->height != kHeight) return "grabbed a window of another size";
+  std::vector<uint32_t> picture(size_t(kWidth) * kHeight);
+  bgi::attached_canvas()->copy_to(picture.data());
+  size_t wrong = 0, first = 0;
+  for (size_t i = 0; i < picture.size(); ++i)
+    if (grabbed->rgb[i] != picture[i] && wrong++ == 0) first = i;
+  if (wrong == 0) return {};
+  return std::to_string(wrong) + " pixels differ, the first at (" + std::to_string(first % kWidth) + ", " +
+         std::to_string(first / kWidth) + ")";
+}
+
+// Hashes of the pictures the window presents, taken on its thread.
+std::mutex presented_mutex;
+std::set<size_t> presented;
+
+void record_present(const uint32_t* pixels, bool) {
+  const size_t hash = std::hash<std::string_view>{}(
+      std::string_view(reinterpret_cast<const char*>(pixels), size_t(kWidth) * kHeight * sizeof(uint32_t)));
+  std::lock_guard<std::mutex> hold(presented_mutex);
+  presented.insert(hash);
+}
+
 TEST(PresentSchedule, OneCallAfterIdlePresentsOnceAndOnceMoreARefreshLater) {
   ASSERT_TRUE(wait_for_idle()) << "the window never went idle";
   const bgi::PresentStats before = bgi::present_stats();
@@ -72,6 +106,7 @@ TEST(PresentSchedule, OneCallAfterIdlePresentsOnceAndOnceMoreARefreshLater) {
 
   ASSERT_TRUE(wait_for_idle());
   EXPECT_EQ(bgi::present_stats().count, before.count + 2) << "more than one present after the settle copy";
+  EXPECT_EQ(screen_differs_from_picture(), "") << "the window does not show the picture";
 }
 
 TEST(PresentSchedule, WhileDrawingGoesOnAtMostOnePresentPerRefreshThenOneMore) {
@@ -82,6 +117,11 @@ TEST(PresentSchedule, WhileDrawingGoesOnAtMostOnePresentPerRefreshThenOneMore) {
   int64_t shortest_gap = INT64_MAX;
   int gaps = 0;
 
+  {
+    std::lock_guard<std::mutex> hold(presented_mutex);
+    presented.clear();
+  }
+  bgi::set_present_observer(record_present);
   const auto stop = Clock::now() + milliseconds(1000);
   const int64_t started_ns = now_ns();
   for (int call = 0; Clock::now() < stop; ++call) {
@@ -100,6 +140,7 @@ TEST(PresentSchedule, WhileDrawingGoesOnAtMostOnePresentPerRefreshThenOneMore) {
   }
   const int64_t stopped_ns = now_ns();
   const bgi::PresentStats at_stop = bgi::present_stats();
+  bgi::set_present_observer(nullptr);
 
   ASSERT_GT(gaps, 0) << "no two presents seen one after the other while drawing";
   EXPECT_GE(shortest_gap, refresh - 100000) << "two presents less than a refresh apart";
@@ -114,6 +155,12 @@ TEST(PresentSchedule, WhileDrawingGoesOnAtMostOnePresentPerRefreshThenOneMore) {
   EXPECT_GT(after.last_copy_start_ns, stopped_ns) << "no copy after the last drawing call";
   EXPECT_GE(after.count, at_stop.count + 1);
   EXPECT_LE(after.count, at_stop.count + 3) << "presents went on after the drawing stopped";
+  EXPECT_EQ(screen_differs_from_picture(), "") << "the window does not show the last picture";
+  // Each present showed the drawing as it went on, not one picture again.
+  std::lock_guard<std::mutex> hold(presented_mutex);
+  EXPECT_GE(int64_t(presented.size()), (at_stop.count - before.count) * 9 / 10)
+      << "of " << at_stop.count - before.count << " presents while drawing, only " << presented.size()
+      << " showed different pictures";
 }
 
 // Stands in for a store that misses both the copy running at the time and

@@ -26,6 +26,12 @@ TEST_F(WineWindow, TitleSizeAndPlacementAreFixed) {
   EXPECT_EQ(limits->max.width, 600);
   EXPECT_EQ(limits->max.height, 480);
 
+  // The program moves its window by the Windows frame's size (in Wine's
+  // metrics a 3-pixel border and a 19-pixel caption), which Wine then puts
+  // in openbox's frame: the corner lands at the difference of the two, on
+  // the screen and no further in than a Windows frame. That it lands at
+  // exactly (0, 0) where the frame is drawn as on Windows is desktop_test's.
+  constexpr int kWindowsFrameAtMost = 24;
   testx::Point outer{-1, -1};
   std::vector<unsigned long> extents;  // left, right, top, bottom
   const bool placed = testx::wait_until(
@@ -34,7 +40,7 @@ TEST_F(WineWindow, TitleSizeAndPlacementAreFixed) {
         if (extents.size() != 4) return false;
         const testx::Point client = testx::origin_in_root(x(), window());
         outer = {client.x - static_cast<int>(extents[0]), client.y - static_cast<int>(extents[2])};
-        return outer.x == 0 && outer.y == 0;
+        return outer.x >= 0 && outer.y >= 0 && outer.x <= kWindowsFrameAtMost && outer.y <= kWindowsFrameAtMost;
       },
       5s);
   EXPECT_TRUE(placed) << "outer top-left at (" << outer.x << "," << outer.y << ")";
@@ -64,6 +70,44 @@ TEST_F(WineWindow, CloseRequestEndsWithStatusZero) {
   const int status = close_and_wait();
   EXPECT_TRUE(testx::exited_with(status, 0))
       << testx::describe_wait_status(status) << "; stderr:\n" << game_stderr();
+}
+
+// A GUI program's stderr goes nowhere on Windows: a failed start shows the
+// "Error" box, here for a video driver that does not exist; then the
+// sketch's first drawing call, with no window, shows the layer's own box.
+TEST_F(WineWindow, FailedStartShowsTheErrorBoxesThenEndsWithStatusOne) {
+  testx::TempFile errors("tvdemo-exe-stderr");
+  testx::SpawnOptions options = wine_options(display_env());
+  options.set_env.push_back("SDL_VIDEODRIVER=nonesuch");
+  options.stderr_path = errors.path();
+  testx::ChildProcess game(wine_command(TVDEMO_EXE), options);
+  Window answered = 0;
+  for (const char* box_for : {"the start's failure", "drawing with no window"}) {
+    SCOPED_TRACE(box_for);
+    Window box = 0;
+    const bool shown = testx::wait_until(
+        [&] {
+          box = testx::find_client(x(), game.pid(), "Error");
+          return (box != 0 && box != answered) || game.has_exited();
+        },
+        60s);
+    ASSERT_TRUE(shown && box != 0 && box != answered)
+        << "no \"Error\" box; the game " << (game.has_exited() ? "ended" : "still runs") << "; stderr:\n"
+        << errors.contents();
+    // Answered as a player would: Return on its one button.
+    ASSERT_TRUE(testx::give_focus(x(), box, 10s)) << "the box did not get the focus";
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "Return"}));
+    answered = box;
+  }
+  const auto status = game.wait_for_exit(30s);
+  ASSERT_TRUE(status.has_value()) << "the game still runs after both boxes were answered";
+  EXPECT_TRUE(testx::exited_with(*status, 1)) << testx::describe_wait_status(*status);
+  const std::string lines = errors.contents();
+  EXPECT_NE(lines.find("Could not open the window: the video driver set in SDL_VIDEODRIVER=nonesuch"),
+            std::string::npos)
+      << "stderr:\n" << lines;
+  EXPECT_NE(lines.find("Drawing operation was attempted when there was no current window."), std::string::npos)
+      << "stderr:\n" << lines;
 }
 
 TEST_F(WineWindow, WithoutDisplayReportsTheFailureAndEndsWithStatusOne) {

@@ -46,11 +46,6 @@ std::string find_first(const std::vector<std::string>& names) {
   return "";
 }
 
-void end_wine_processes() {
-  if (shared().wineserver.empty()) return;
-  testx::run_command({shared().wineserver, "-k"}, wine_options(""), 30s);
-}
-
 bool mostly_black(const testx::Picture& picture) {
   return picture.width == 600 && picture.height == 480 &&
          e2e::count_colour(picture, e2e::kBlack) > 600 * 480 * 9 / 10;
@@ -68,6 +63,13 @@ testx::SpawnOptions wine_options(const std::string& display_env) {
 }
 
 std::vector<std::string> wine_command(const std::string& exe) { return {shared().wine, exe}; }
+
+const std::string& wine_program() { return shared().wine; }
+
+void end_wine_processes() {
+  if (shared().wineserver.empty()) return;
+  testx::run_command({shared().wineserver, "-k"}, wine_options(""), 30s);
+}
 
 void WineEnvironment::SetUp() {
   Shared& state = shared();
@@ -117,8 +119,11 @@ WineTvdemo::~WineTvdemo() {
 
 Display* WineTvdemo::x() const { return shared().x.get(); }
 
-void WineTvdemo::launch() {
+std::string WineTvdemo::display_env() const { return shared().server->display_env(); }
+
+void WineTvdemo::launch(const std::vector<std::string>& extra_env) {
   testx::SpawnOptions options = wine_options(shared().server->display_env());
+  options.set_env.insert(options.set_env.end(), extra_env.begin(), extra_env.end());
   game_stderr_ = std::make_unique<testx::TempFile>("tvdemo-exe-stderr");
   options.stderr_path = game_stderr_->path();
   window_ = 0;

@@ -36,19 +36,24 @@ class WineEnvironment : public testing::Environment {
 // Wine's Mono or Gecko; with the display when given.
 testx::SpawnOptions wine_options(const std::string& display_env);
 std::vector<std::string> wine_command(const std::string& exe);
+const std::string& wine_program();
+// Ends every Wine process of the private prefix (wineserver -k).
+void end_wine_processes();
 
 class WineTvdemo : public testing::Test {
  protected:
   void SetUp() override;  // skips when the environment did
   ~WineTvdemo() override;
 
-  // Starts tvdemo.exe and waits until its window is managed and shows a
-  // black 600 x 480 picture; fails the test (fatally) otherwise.
-  void launch();
+  // Starts tvdemo.exe (with extra_env added to its environment) and waits
+  // until its window is managed and shows a black 600 x 480 picture; fails
+  // the test (fatally) otherwise.
+  void launch(const std::vector<std::string>& extra_env = {});
   // Sends a close request; the wait status (-1: still running at the end).
   int close_and_wait();
 
   Display* x() const;
+  std::string display_env() const;  // "DISPLAY=:N" of the private X server
   Window window() const { return window_; }
   pid_t pid() const { return game_->pid(); }
   std::string game_stderr() const { return game_stderr_->contents(); }
