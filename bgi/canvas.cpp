@@ -145,13 +145,6 @@ Canvas::Canvas(int width, int height, void (*on_dirty)())
       on_dirty_(on_dirty),
       pixels_(new std::atomic<uint32_t>[static_cast<size_t>(width_) * height_]()) {}
 
-std::unique_lock<std::mutex> Canvas::lock_for_shape() {
-  // std::mutex is not fair: a drawing thread that takes it again at once
-  // could keep a waiting copy out for as long as it draws.
-  while (copies_waiting_.load(std::memory_order_relaxed) != 0) std::this_thread::yield();
-  return std::unique_lock<std::mutex>(shape_lock_);
-}
-
 void Canvas::circle(int cx, int cy, int radius, uint32_t rgb) {
   if (radius < 0) return;
   const int width = width_, height = height_;
@@ -170,7 +163,7 @@ void Canvas::circle(int cx, int cy, int radius, uint32_t rgb) {
   const bool inside = left >= 0 && top >= 0 && right < width && bottom < height;
   Pixel* const pixels = pixels_.get();
   {
-    const auto hold = lock_for_shape();
+    const ShapeHold hold = hold_for_shape();
     if (inside)
       circle_inside(pixels, width, cx, cy, radius, rgb);
     else
@@ -185,7 +178,7 @@ void Canvas::rectangle(int left, int top, int right, int bottom, uint32_t rgb) {
   const int width = width_, height = height_;
   Pixel* const pixels = pixels_.get();
   {
-    const auto hold = lock_for_shape();
+    const ShapeHold hold = hold_for_shape();
     horizontal(pixels, width, height, left, right, top, rgb);
     horizontal(pixels, width, height, left, right, bottom, rgb);
     vertical(pixels, width, height, left, top, bottom, rgb);
@@ -198,7 +191,7 @@ void Canvas::clear(uint32_t rgb) {
   Pixel* const pixels = pixels_.get();
   const size_t count = static_cast<size_t>(width_) * height_;
   {
-    const auto hold = lock_for_shape();
+    const ShapeHold hold = hold_for_shape();
     for (size_t i = 0; i < count; ++i) put(pixels[i], rgb);
   }
   mark_dirty();
@@ -215,7 +208,7 @@ void Canvas::copy_to(uint32_t* dst) {
   // see the class comment).
   dirty_.store(false);
   copies_waiting_.fetch_add(1, std::memory_order_relaxed);
-  std::lock_guard<std::mutex> hold(shape_lock_);
+  const ShapeHold hold(shape_busy_);
   copies_waiting_.fetch_sub(1, std::memory_order_relaxed);
   copy_pixels(pixels_.get(), dst, static_cast<size_t>(width_) * height_);
 }
