@@ -49,10 +49,14 @@ class Canvas {
   int height() const { return height_; }
 
   // Inline: the TV bitmap paints area one pixel call at a time.
-  void put_pixel(int x, int y, uint32_t rgb) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  // False when (x, y) lies outside (one unsigned compare per axis).
+  bool put_pixel(int x, int y, uint32_t rgb) {
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(width_) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(height_))
+      return false;
     pixels_[static_cast<size_t>(y) * width_ + x].store(rgb, std::memory_order_relaxed);
     mark_dirty();
+    return true;
   }
   // Midpoint (Bresenham) outline, one pixel wide. Radius 0 is the centre
   // pixel; a negative radius draws nothing. The cost is bounded by the
