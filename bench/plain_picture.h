@@ -26,7 +26,12 @@ struct Raster {
   int width, height;
 
   // One clipped store: what a single pixel call has to do at the least.
+  // The empty asm hides x from the optimiser (no instruction), so that the
+  // clip test stays one per pixel: otherwise the compiler folds a bitmap
+  // row's run of puts into one span clipped once, which the layer, taking
+  // one call per pixel, may not do.
   void put(int x, int y, uint32_t rgb) const {
+    asm("" : "+r"(x));
     if (x >= 0 && y >= 0 && x < width && y < height) pixels[std::size_t(y) * width + x] = rgb;
   }
 };
