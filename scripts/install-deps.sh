@@ -8,7 +8,7 @@ set -euo pipefail
 
 # libdecor's plugin draws the title bar and close button on Wayland; the SDL
 # packages only recommend it.
-build=(g++ cmake make pkg-config libsdl2-dev libdecor-0-plugin-1-cairo)
+build=(g++ cmake make pkg-config libsdl2-dev libwayland-dev libdecor-0-plugin-1-cairo)
 # weston runs the Wayland tests on the test's own X server; zenity is what
 # SDL falls back to for a message box, so the no-display tests can tell that
 # none is shown.
@@ -69,6 +69,7 @@ missing_without_dpkg() {
         found=$(pkg-config --modversion sdl2 2>/dev/null) || found="none found"
         echo "SDL2 2.0.22 or newer with its headers (pkg-config sdl2: $found)"
       fi ;;
+    libwayland-dev) pkg-config --exists wayland-client 2>/dev/null || echo "libwayland-client's headers (pkg-config wayland-client)" ;;
     libdecor-0-plugin-1-cairo) ;;
     libgtest-dev) pkg-config --exists gtest 2>/dev/null || echo "GoogleTest (pkg-config gtest)" ;;
     libbenchmark-dev) pkg-config --exists benchmark 2>/dev/null || echo "Google Benchmark (pkg-config benchmark)" ;;

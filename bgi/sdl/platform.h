@@ -14,9 +14,13 @@ namespace bgi::platform {
 void name_window_thread();  // so tools can tell it from the drawing thread
 
 // Before SDL_Init: the process-wide set-up that must precede any display
-// connection. Returns SDL's video-driver hint, or nullptr for SDL's choice.
-const char* prepare_video_start();
-// Why no display could be reached, as the whole message for the user.
+// connection, and the displays SDL may try. Sets drivers to SDL's
+// video-driver list (nullptr: SDL's choice or the user's). False, with the
+// whole message for the user in error, when no display will do: SDL is
+// then not started at all (its drivers crash or hang on some).
+bool prepare_video_start(const char*& drivers, std::string& error);
+// Why SDL's video start failed after prepare_video_start, as the whole
+// message for the user.
 std::string no_display_message(const std::string& sdl_reason);
 // The drivers to name to a user whose SDL_VIDEODRIVER shows no window.
 const char* display_drivers();

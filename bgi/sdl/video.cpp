@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "quote.h"
 #include "sdl/platform.h"
 #include "sdl/window.h"
 
@@ -23,7 +24,7 @@ std::string no_display_message() {
   const std::string reason = sdl_reason();
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (chosen && *chosen)
-    return std::string("Could not open the window: the video driver set in SDL_VIDEODRIVER=") + chosen +
+    return "Could not open the window: the video driver set in SDL_VIDEODRIVER=" + quote_value(chosen) +
            " could not start (" + reason + "). Unset SDL_VIDEODRIVER to let the game find a display.";
   return platform::no_display_message(reason);
 }
@@ -32,7 +33,8 @@ std::string no_display_message() {
 
 std::string sdl_reason() {
   const char* reason = SDL_GetError();
-  return reason && *reason ? reason : "SDL gave no reason";
+  // SDL's words may carry an environment value (a driver's name).
+  return reason && *reason ? quote_value(reason) : "SDL gave no reason";
 }
 
 bool start_found_no_display() { return no_display.load(); }
@@ -41,7 +43,14 @@ bool start_video(std::string& error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Close requests are ours to answer (closeflag), not a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  if (const char* drivers = platform::prepare_video_start()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+  const char* drivers = nullptr;
+  if (!platform::prepare_video_start(drivers, error)) {
+    no_display.store(true);
+    return false;
+  }
+  // Over a user's SDL_VIDEODRIVER too: the platform may have struck a
+  // driver of it that would not start safely.
+  if (drivers) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers, SDL_HINT_OVERRIDE);
   if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SDL_GetCurrentVideoDriver()) {
     no_display.store(true);
     error = no_display_message();
@@ -50,7 +59,7 @@ bool start_video(std::string& error) {
   const std::string driver = SDL_GetCurrentVideoDriver();
   if (shows_no_window(driver)) {
     no_display.store(true);
-    error = "Could not open the window: the video driver set in SDL_VIDEODRIVER=" + driver +
+    error = "Could not open the window: the video driver set in SDL_VIDEODRIVER=" + quote_value(driver.c_str()) +
             " shows no window. Unset SDL_VIDEODRIVER, or set it to a display's driver (" +
             platform::display_drivers() + ").";
     return false;

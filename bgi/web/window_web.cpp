@@ -5,14 +5,15 @@
 // only ever come between two drawing calls.
 //
 // The picture is shown with putImageData at most once per animation frame,
-// and then only whole frames: an animation frame that finds the picture
-// changed asks for it, and the next framedone() shows it. When whole
-// frames stop coming while the picture still changes (a sketch that never
-// calls framedone, or no longer does), the settle copy shows the picture as
-// it stands, once no frame has come for settle_ms, and then at every
-// animation frame that finds it changed.
+// and only whole frames, taken as the desktop window takes them: an
+// animation frame asks the canvas for the picture, the sketch's next frame
+// boundary (framedone, the start of cleardevice) copies it aside, and the
+// next animation frame shows it and asks again. A sketch that marks no
+// frames, or has stopped marking them for settle_patience, is copied as it
+// stands between two calls; with one thread that copy is never torn.
 #include <emscripten.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -24,13 +25,12 @@
 
 namespace bgi {
 namespace {
-constexpr double settle_ms = 100.0;
+constexpr std::chrono::milliseconds settle_patience{100};
 
 Canvas* canvas = nullptr;
 bool close_ends_process = true;
 std::unique_ptr<uint32_t[]> picture;  // the present's copy, turned into RGBA bytes in place
-bool frame_wanted = false;            // an animation frame asked for the next whole frame
-double last_frame_ms = -settle_ms;
+bool frame_pending = false;           // the canvas owes us a frame from its next boundary
 double frames_done = 0;
 HeldArrows arrows;
 PresentStats stats;
@@ -47,25 +47,35 @@ void to_rgba(uint32_t* pixels, size_t count) {
   }
 }
 
-void present() {
+void show(Canvas::Clock::time_point copy_start) {
   const double start = emscripten_get_now();
   const int width = canvas->width(), height = canvas->height();
-  canvas->copy_to(picture.get());
   to_rgba(picture.get(), static_cast<size_t>(width) * height);
   bgi_web_put_picture(reinterpret_cast<const uint8_t*>(picture.get()), width, height);
-  frame_wanted = false;
   const double end = emscripten_get_now();
+  const auto since_copy = std::chrono::duration_cast<std::chrono::nanoseconds>(Canvas::Clock::now() - copy_start);
   ++stats.count;
-  stats.last_copy_start_ns = ns_of(start);
+  stats.last_copy_start_ns = ns_of(end) - since_copy.count();
   stats.last_end_ns = ns_of(end);
   stats.total_ns += ns_of(end - start);
 }
 
-void on_frame_done() {
-  ++frames_done;
-  last_frame_ms = emscripten_get_now();
-  if (frame_wanted) present();
+// Whether the page should come back at its next animation frame.
+bool take_and_show() {
+  const Canvas::Taken taken = canvas->take_picture(picture.get(), Canvas::Clock::now(), settle_patience);
+  frame_pending = taken.outcome == Canvas::Outcome::pending;
+  if (frame_pending) return true;
+  show(taken.copy_start);
+  if (taken.outcome == Canvas::Outcome::whole_frame) {
+    // Ask for the next frame now, so that the sketch's next boundary fills
+    // it before the next animation frame.
+    frame_pending = canvas->take_picture(picture.get(), Canvas::Clock::now(), settle_patience).outcome ==
+                    Canvas::Outcome::pending;
+  }
+  return frame_pending || canvas->dirty();
 }
+
+void count_frame() { ++frames_done; }
 
 void show_error_on_page(const char* message) { bgi_web_show_error(message); }
 
@@ -92,16 +102,8 @@ extern "C" {
 // The page's animation frame. Returns whether it wants the next one too.
 EMSCRIPTEN_KEEPALIVE int bgi_web_animation_frame() {
   using namespace bgi;
-  if (!canvas || !canvas->dirty()) {
-    frame_wanted = false;
-    return 0;  // nothing new: the next change asks again
-  }
-  if (emscripten_get_now() - last_frame_ms < settle_ms) {
-    frame_wanted = true;
-    return 1;
-  }
-  present();  // the settle copy
-  return 0;
+  if (!canvas || (!canvas->dirty() && !frame_pending)) return 0;  // the next change asks again
+  return take_and_show() ? 1 : 0;
 }
 
 // key: a bgi::Key number; keypad_is_arrows: the event's `key` names an
@@ -144,8 +146,10 @@ int initwindow(int width, int height, const char* title, int /*left*/, int /*top
   canvas = new Canvas(width, height, on_picture_changed);
   picture.reset(new uint32_t[static_cast<size_t>(width) * height]);
   close_ends_process = closeflag;
-  set_frame_observer(on_frame_done);
-  present();
+  set_frame_observer(count_frame);
+  const Canvas::Clock::time_point first_copy = Canvas::Clock::now();
+  canvas->copy_to(picture.get());
+  show(first_copy);  // the black picture, before any drawing
   attach_canvas(canvas);
   reset_drawing_state();
   return 0;

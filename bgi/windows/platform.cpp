@@ -6,7 +6,7 @@ namespace bgi::platform {
 
 void name_window_thread() {}
 
-const char* prepare_video_start() {
+bool prepare_video_start(const char*& drivers, std::string&) {
   // One window pixel is one screen pixel at any display scaling: the
   // manifest declares the program per-monitor DPI aware (so Windows does
   // not stretch it), and SDL must neither scale the window by the DPI nor
@@ -14,7 +14,8 @@ const char* prepare_video_start() {
   // is also set here for programs built without our manifest.
   SDL_SetHintWithPriority(SDL_HINT_WINDOWS_DPI_SCALING, "0", SDL_HINT_OVERRIDE);
   SDL_SetHintWithPriority(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2", SDL_HINT_OVERRIDE);
-  return nullptr;  // SDL's own Windows driver
+  drivers = nullptr;  // SDL's own Windows driver
+  return true;
 }
 
 std::string no_display_message(const std::string& sdl_reason) {

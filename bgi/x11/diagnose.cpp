@@ -1,38 +1,208 @@
 // SPDX-License-Identifier: MIT
-// Why no display took us, in words the user can act on.
+// Whether the X server DISPLAY names takes us, asked before SDL connects,
+// and in words the user can act on when it does not.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "quote.h"
 #include "x11.h"
 
 namespace bgi::x11 {
+namespace {
 
-// Why no X server took us: the display name, and whether anything listens
-// at a local display's socket (a server that answers but refuses us did not
-// accept our authorisation).
+struct DisplayName {
+  std::string host;      // empty or "unix" for this machine's socket
+  std::string number;    // the display
+  std::string screen;    // empty for the default, 0
+  bool parsed = false;
+};
+
+// host:number[.screen]
+DisplayName parse(const std::string& name) {
+  DisplayName parts;
+  const size_t colon = name.rfind(':');
+  if (colon == std::string::npos) return parts;
+  parts.host = name.substr(0, colon);
+  const std::string rest = name.substr(colon + 1);
+  const size_t dot = rest.find('.');
+  parts.number = rest.substr(0, dot);
+  if (dot != std::string::npos) parts.screen = rest.substr(dot + 1);
+  auto digits = [](const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; };
+  parts.parsed = !parts.number.empty() && digits(parts.number) && digits(parts.screen);
+  return parts;
+}
+
+bool out_of_resources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS; }
+
+// The system's reason when count more descriptors cannot be had, else 0.
+int descriptors_short(int count) {
+  int opened[8], got = 0, error = 0;
+  for (; got < count && got < 8; ++got) {
+    opened[got] = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (opened[got] < 0) {
+      error = errno;
+      break;
+    }
+  }
+  while (got > 0) close(opened[--got]);
+  return error;
+}
+
+constexpr int answer_patience_ms = 1000;
+
+// Connects to a local display's socket: Linux's abstract one first, as
+// Xlib does, then the file. The descriptor, or -errno of the file's
+// attempt.
+int connect_local(const std::string& number) {
+  const std::string name = "/tmp/.X11-unix/X" + number;
+  if (name.size() + 1 >= sizeof(sockaddr_un{}.sun_path)) return -ENOENT;  // no such socket can exist
+  int error = 0;
+  for (const bool abstract : {true, false}) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + (abstract ? 1 : 0), name.data(), name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() + (abstract ? 1 : 0));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -errno;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) return fd;
+    error = errno;
+    close(fd);
+  }
+  return -error;
+}
+
+// Whether what listens answers a connection setup as an X server does (its
+// first byte says failed, success or authenticate), within the patience:
+// Xlib would wait for ever. Empty when it does.
+std::string answer_cause(int fd, const std::string& quoted) {
+  // Little-endian, protocol 11.0, no authorisation: a refusal is an answer too.
+  const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  if (send(fd, setup, sizeof setup, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof setup))
+    return "the X server at " + quoted + " closed the connection before it answered";
+  pollfd answer{fd, POLLIN, 0};
+  if (poll(&answer, 1, answer_patience_ms) <= 0)
+    return "the X server at " + quoted + " did not answer within " + std::to_string(answer_patience_ms / 1000) + ".0 s";
+  unsigned char first = 0;
+  if (recv(fd, &first, 1, 0) != 1) return "the X server at " + quoted + " closed the connection before it answered";
+  if (first > 2) return "what answers at " + quoted + " is no X server";
+  return "";
+}
+
+// The asking connection stays open until SDL has connected (see below).
+int held_socket = -1;  // window thread only
+
+// Whether an X server listens and answers at a local display's socket;
+// empty when it does.
+std::string local_socket_cause(const std::string& number, const std::string& quoted) {
+  const int fd = connect_local(number);
+  if (fd >= 0) {
+    const std::string cause = answer_cause(fd, quoted);
+    if (cause.empty()) {
+      held_socket = fd;
+    } else {
+      close(fd);
+    }
+    return cause;
+  }
+  const int error = -fd;
+  if (error == ENOENT || error == ECONNREFUSED) return "no X server is running at " + quoted;
+  if (out_of_resources(error))
+    return "no connection to the X server at " + quoted + " could be made (" + std::strerror(error) + ")";
+  return "connecting to the X server at " + quoted + " failed (" + std::strerror(error) + ")";
+}
+
+// Kept open until SDL has connected: an X server whose last client leaves
+// resets, and refuses connections meanwhile.
+Display* held_connection = nullptr;  // window thread only
+
+// XOpenDisplay, with what the server says when it refuses us taken for
+// our own line: Xlib writes it straight to stderr, a line of its own.
+// Where no pipe can be had, Xlib's line stays.
+Display* open_saying_why(const char* name, std::string& server_said) {
+  int reason[2];
+  const int saved_stderr = pipe2(reason, O_CLOEXEC | O_NONBLOCK) == 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
+  if (saved_stderr < 0) return XOpenDisplay(name);
+  dup2(reason[1], STDERR_FILENO);
+  Display* display = XOpenDisplay(name);
+  const int error = errno;
+  dup2(saved_stderr, STDERR_FILENO);
+  close(saved_stderr);
+  close(reason[1]);
+  char text[512];
+  const ssize_t length = read(reason[0], text, sizeof text);
+  close(reason[0]);
+  if (length > 0) server_said.assign(text, size_t(length));
+  while (!server_said.empty() && (server_said.back() == '\n' || server_said.back() == ' ')) server_said.pop_back();
+  errno = error;
+  return display;
+}
+
+}  // namespace
+
+std::string shortage_of_descriptors() {
+  // SDL's two connections and the libraries it loads.
+  const int error = descriptors_short(4);
+  return error ? std::strerror(error) : "";
+}
+
+void release_checking_connection() {
+  if (held_connection) XCloseDisplay(held_connection);
+  held_connection = nullptr;
+  if (held_socket >= 0) close(held_socket);
+  held_socket = -1;
+}
+
+long screen_of_display() {
+  const char* name = std::getenv("DISPLAY");
+  const DisplayName parts = parse(name ? name : "");
+  return parts.parsed && !parts.screen.empty() && parts.screen.size() <= 9 ? std::strtol(parts.screen.c_str(), nullptr, 10)
+                                                                           : 0;
+}
+
 std::string cause_of_no_connection() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return "DISPLAY is not set";
-  const std::string display(name);
-  const std::string quoted = "DISPLAY=" + display;
-  const size_t colon = display.rfind(':');
-  const std::string host = colon == std::string::npos ? "" : display.substr(0, colon);
-  if (colon == std::string::npos || !(host.empty() || host == "unix"))
-    return "no X server accepted the connection to " + quoted;
-  const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = "/tmp/.X11-unix/X" + number;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  const bool listening = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  if (fd >= 0) close(fd);
-  if (!listening) return "no X server is running at " + quoted;
-  return "the X server at " + quoted + " refused the connection (not authorised: check XAUTHORITY)";
+  const std::string quoted = "DISPLAY=" + quote_value(name);
+  const DisplayName parts = parse(name);
+  if (!parts.parsed) return quoted + " is not a display name (host:display.screen)";
+  const bool local = parts.host.empty() || parts.host == "unix";
+  if (local) {
+    const std::string cause = local_socket_cause(parts.number, quoted);
+    if (!cause.empty()) return cause;
+  }
+  // Xlib needs a socket and the authority file: without them it would
+  // fail as though refused.
+  if (const int error = descriptors_short(2))
+    return "no connection to the X server at " + quoted + " could be made (" + std::strerror(error) + ")";
+  // The server itself, at its default screen: DISPLAY's own screen number
+  // fails the connection when the server has no such screen.
+  std::string server_said;
+  errno = 0;
+  Display* display = open_saying_why((parts.host + ":" + parts.number).c_str(), server_said);
+  const int error = errno;
+  if (!display) {
+    if (out_of_resources(error))
+      return "no connection to the X server at " + quoted + " could be made (" + std::strerror(error) + ")";
+    if (!local) return "no X server accepted the connection to " + quoted;
+    return "the X server at " + quoted + " refused the connection (" +
+           (server_said.empty() ? "not authorised" : quote_value(server_said.c_str())) + ": check XAUTHORITY)";
+  }
+  const int screens = ScreenCount(display);
+  held_connection = display;
+  const long screen = parts.screen.empty() ? 0 : std::strtol(parts.screen.c_str(), nullptr, 10);
+  if (screen >= screens || parts.screen.size() > 9)
+    return "the X server at " + quoted + " has no screen " + quote_value(parts.screen.c_str()) + " (it has " +
+           std::to_string(screens) + (screens == 1 ? " screen)" : " screens)");
+  return "";
 }
 
 }  // namespace bgi::x11

@@ -1,7 +1,16 @@
 // SPDX-License-Identifier: MIT
-// A lost X connection or a window destroyed under us ends in the one
-// lost-display line, never in Xlib's own report and exit().
+// Every X error on our connections comes here, never to Xlib's own report
+// and exit(), which would end the process from the window thread under the
+// drawing thread. A lost connection, a window destroyed under us or a
+// graphics context freed by another client end the process with one line;
+// any other error is told once and the window goes on.
+#include <poll.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <set>
 
 #include "ending.h"
 #include "x11.h"
@@ -9,32 +18,64 @@
 namespace bgi::x11 {
 namespace {
 
-int (*sdl_error_handler)(Display*, XErrorEvent*) = nullptr;
 std::atomic<unsigned long> our_window{0};
+
+// A line on stderr that never waits for a reader: stderr may be a pipe
+// that nobody empties. A pipe that says it can be written takes a short
+// line whole.
+void tell(const std::string& line) {
+  pollfd out{STDERR_FILENO, POLLOUT, 0};
+  if (poll(&out, 1, 100) == 1 && (out.revents & POLLOUT)) (void)!write(STDERR_FILENO, line.data(), line.size());
+}
+
+std::string error_text(Display* display, const XErrorEvent& error) {
+  char text[120] = "";
+  XGetErrorText(display, error.error_code, text, sizeof text);
+  return std::string(text) + " (error " + std::to_string(error.error_code) + ", request " +
+         std::to_string(error.request_code) + "." + std::to_string(error.minor_code) + ")";
+}
 
 int on_io_error(Display*) { display_lost(); }
 
-// Another client destroying the window leaves SDL drawing into a window
-// that is gone; every other error goes on to SDL's handler as before.
 int on_error(Display* display, XErrorEvent* error) {
   const unsigned long window = our_window.load(std::memory_order_relaxed);
   if (window != 0 && error->resourceid == window &&
       (error->error_code == BadWindow || error->error_code == BadDrawable))
     display_lost();
-  return sdl_error_handler ? sdl_error_handler(display, error) : 0;
+  // Only the window's own drawing uses a graphics context: with it gone the
+  // window can show nothing more.
+  if (error->error_code == BadGC) {
+    const std::string line = "The window can no longer be drawn: its graphics context is gone (" +
+                             error_text(display, *error) + ").";
+    end_process(1, line.c_str());
+  }
+  static std::mutex told_mutex;
+  static std::set<int> told;  // error and request codes already reported
+  std::lock_guard<std::mutex> hold(told_mutex);
+  if (told.insert(error->error_code << 16 | error->request_code << 8 | error->minor_code).second)
+    tell("X error ignored, the window goes on: " + error_text(display, *error) + "\n");
+  return 0;
 }
 
 }  // namespace
 
-// Xlib's own handler would print its message and exit() on this thread,
-// under the drawing thread.
-void catch_lost_connection() { XSetIOErrorHandler(on_io_error); }
+// Before SDL connects: a connection lost at any time. XInitThreads must
+// come before any other Xlib call, and the start makes some before SDL's
+// own (which calls it too, too late then: its connections failed now and
+// then).
+void catch_lost_connection() {
+  XInitThreads();
+  XSetIOErrorHandler(on_io_error);
+}
+
+// Once SDL's video start has put its own handler in place (which passes
+// errors on to Xlib's).
+void catch_errors() { XSetErrorHandler(on_error); }
 
 void watch_window(SDL_Window* window) {
   SDL_SysWMinfo info;
   if (!window_info(window, info)) return;
   our_window.store(info.info.x11.window, std::memory_order_relaxed);
-  sdl_error_handler = XSetErrorHandler(on_error);
 }
 
 }  // namespace bgi::x11

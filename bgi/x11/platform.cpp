@@ -2,43 +2,130 @@
 // The SDL window's needs on an X11 desktop (Linux and the like), where
 // Wayland may stand in for X11.
 #include <pthread.h>
+#include <strings.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 
+#include "quote.h"
 #include "sdl/platform.h"
+#include "wayland/probe.h"
 #include "x11.h"
 
 namespace bgi::platform {
+namespace {
+
+constexpr std::chrono::milliseconds wayland_patience{1000};
+
+// What the start found, for the message when no display takes us.
+std::string x11_cause, wayland_cause;  // window thread only
+
+// Why Wayland will not do, for a message; empty when a compositor answered.
+std::string check_wayland() {
+  const std::string cause = wayland::why_no_compositor(wayland_patience);
+  if (cause.empty()) return "";
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (name && *name) return "no Wayland compositor answered at WAYLAND_DISPLAY=" + quote_value(name) + ": " + cause;
+  // The default socket: not being there is the usual case.
+  if (cause.rfind("nothing listens", 0) == 0 || cause == "XDG_RUNTIME_DIR is not set")
+    return "WAYLAND_DISPLAY is not set";
+  return "no Wayland compositor answered at wayland-0 (WAYLAND_DISPLAY is not set): " + cause;
+}
+
+// The user's own SDL_VIDEODRIVER list without Wayland, in the same order.
+std::string without_wayland(const std::string& list, bool& had_wayland) {
+  std::istringstream drivers(list);
+  std::string driver, rest;
+  had_wayland = false;
+  while (std::getline(drivers, driver, ',')) {
+    if (strcasecmp(driver.c_str(), "wayland") == 0) {
+      had_wayland = true;
+    } else if (!driver.empty()) {
+      rest += (rest.empty() ? "" : ",") + driver;
+    }
+  }
+  return rest;
+}
+
+// A user's SDL_VIDEODRIVER wins, but SDL never reaches a Wayland socket
+// that did not answer.
+bool prepare_users_drivers(const char* chosen, const char*& drivers, std::string& error) {
+  static std::string rest;
+  bool had_wayland = false;
+  rest = without_wayland(chosen, had_wayland);
+  if (!had_wayland) return true;
+  wayland_cause = check_wayland();
+  if (wayland_cause.empty()) return true;
+  if (rest.empty()) {
+    error = "Could not open the window: the video driver set in SDL_VIDEODRIVER=" + quote_value(chosen) +
+            " could not start (" + wayland_cause + "). Unset SDL_VIDEODRIVER to let the game find a display.";
+    return false;
+  }
+  drivers = rest.c_str();
+  return true;
+}
+
+}  // namespace
 
 void name_window_thread() { pthread_setname_np(pthread_self(), "bgi-window"); }
 
-const char* prepare_video_start() {
+bool prepare_video_start(const char*& drivers, std::string& error) {
+  x11::keep_standard_descriptors_open();
   // A connection the server dropped must end in our message, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
   x11::catch_lost_connection();
-  // Without a list SDL falls back to its invisible "offscreen" driver when
-  // no display is reachable. A user's own SDL_VIDEODRIVER still wins.
-  // Wayland is only tried where a session could have one; otherwise its
-  // client library complains on stderr before giving up.
+  x11::keep_off_session_buses();
+  drivers = nullptr;
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen && *chosen) return prepare_users_drivers(chosen, drivers, error);
+
+  // X11 wins when it takes us. Otherwise SDL tries only Wayland, and only
+  // once a compositor has answered: without a list SDL falls back to its
+  // invisible "offscreen" driver, and SDL's Wayland driver crashes on a
+  // socket that is no compositor.
+  x11_cause = x11::cause_of_no_connection();
+  if (x11_cause.empty()) {
+    drivers = "x11";
+    // SDL lists the screens' monitors from screen 0 on, and puts a window
+    // at (left, top) on the first that holds that point. Without XRandR it
+    // knows only DISPLAY's own screen. Its cost, a refresh rate SDL may not
+    // know, is paid only on a screen other than 0.
+    if (x11::screen_of_display() > 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+    return true;
+  }
+  x11::release_checking_connection();
   const bool wayland_possible = std::getenv("WAYLAND_DISPLAY") || std::getenv("XDG_RUNTIME_DIR");
-  return wayland_possible ? "x11,wayland" : "x11";
+  wayland_cause = wayland_possible ? check_wayland() : "WAYLAND_DISPLAY is not set";
+  if (wayland_cause.empty()) {
+    drivers = "wayland";
+    return true;
+  }
+  error = "Could not open the window: no display could be reached: " + x11_cause + "; " + wayland_cause +
+          ". Run it in a desktop session, or under xvfb-run.";
+  return false;
 }
 
+// SDL failed where the start found a display that takes us.
 std::string no_display_message(const std::string& sdl_reason) {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const std::string causes =
-      x11::cause_of_no_connection() + "; " +
-      (wayland && *wayland ? "no Wayland compositor answered at WAYLAND_DISPLAY=" + std::string(wayland)
-                           : "WAYLAND_DISPLAY is not set");
-  return "Could not open the window: no display could be reached: " + causes + " (SDL: " + sdl_reason +
-         "). Run it in a desktop session, or under xvfb-run.";
+  x11::release_checking_connection();
+  const char* name = std::getenv("DISPLAY");
+  const std::string where = x11_cause.empty() && name && *name
+                                ? "the X server at DISPLAY=" + quote_value(name)
+                                : "the display found";
+  const std::string shortage = x11::shortage_of_descriptors();
+  return "Could not open the window: SDL's video start failed on " + where + " (" +
+         (shortage.empty() ? "" : shortage + "; ") + "SDL: " + sdl_reason + ").";
 }
 
 const char* display_drivers() { return "x11, wayland"; }
 
 void before_window_created(const std::string& driver) {
-  if (driver == "x11") x11::prefer_a_visual_sdl_can_show();
+  x11::release_checking_connection();
+  if (driver != "x11") return;
+  x11::catch_errors();
+  x11::prefer_a_visual_sdl_can_show();
 }
 
 void window_created(SDL_Window* window) { x11::watch_window(window); }

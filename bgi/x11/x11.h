@@ -14,10 +14,20 @@ namespace bgi::x11 {
 bool window_info(SDL_Window* window, SDL_SysWMinfo& info);
 
 void catch_lost_connection();   // process-wide: before SDL connects
+void catch_errors();            // process-wide: after SDL's video start
 void watch_window(SDL_Window* window);
 void prefer_a_visual_sdl_can_show();
 void offer_no_maximise(SDL_Window* window);
+// Why the X server DISPLAY names does not take us (a connection of our
+// own), or empty when it does.
 std::string cause_of_no_connection();
+void release_checking_connection();  // once SDL has connected, or failed to
+std::string shortage_of_descriptors();  // the system's words, or empty
+long screen_of_display();  // DISPLAY's screen number, 0 when it names none
+
+// The start's process-wide set-up (start_guards.cpp).
+void keep_standard_descriptors_open();
+void keep_off_session_buses();
 
 }  // namespace bgi::x11
 

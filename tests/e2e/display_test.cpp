@@ -188,11 +188,11 @@ const char kShowsNoWindow[] =
 
 const NoWindowCase kNoWindowCases[] = {
     {"NoDisplaySet", {}, false,
-     "Could not open the window: no display could be reached: DISPLAY is not set; WAYLAND_DISPLAY is not set (SDL: ",
+     "Could not open the window: no display could be reached: DISPLAY is not set; WAYLAND_DISPLAY is not set",
      kFindDisplay},
     {"NoServerAtDisplay", {}, false,
      "Could not open the window: no display could be reached: no X server is running at DISPLAY={display}; "
-     "WAYLAND_DISPLAY is not set (SDL: ",
+     "WAYLAND_DISPLAY is not set",
      kFindDisplay},
     {"UsersVideoDriverFails", {"SDL_VIDEODRIVER=wayland"}, false,
      "Could not open the window: the video driver set in SDL_VIDEODRIVER=wayland could not start (",

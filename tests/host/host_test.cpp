@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 #include "TVoutemul.h"
@@ -15,9 +16,10 @@ constexpr uint32_t kBlack = 0x000000, kBlue = 0x000080, kGreen = 0x008000, kWhit
 class Host : public testing::Test {
  protected:
   void SetUp() override {
+    tv.scale = 5;
+    tv.begin(1, 120, 96);  // the 600 x 480 picture the bitmap is clipped to
     bgi::attach_canvas(&canvas);
     bgi::reset_drawing_state();
-    tv.scale = 5;
   }
   void TearDown() override { bgi::attach_canvas(nullptr); }
 
@@ -158,6 +160,10 @@ TEST(HostDrawing, WithNoWindowEndsWithAnErrorAndStatus1) {
   EXPECT_EXIT(tv.clear_screen(), testing::ExitedWithCode(1),
               "Drawing operation was attempted when there was no current window\\.");
   EXPECT_EXIT(tv.set_pixel(1, 1, WHITE), testing::ExitedWithCode(1), "no current window");
+  // Calls that may find nothing of theirs in the picture.
+  EXPECT_EXIT(tv.set_pixel(INT_MAX, 0, WHITE), testing::ExitedWithCode(1), "no current window");
+  EXPECT_EXIT(tv.bitmap(INT_MIN, 0, kRound), testing::ExitedWithCode(1), "no current window");
+  EXPECT_EXIT(tv.draw_circle(INT_MAX, 0, 1, WHITE), testing::ExitedWithCode(1), "no current window");
 }
 
 }  // namespace

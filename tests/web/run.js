@@ -289,6 +289,29 @@ async function runChecks(browser, origin) {
     console.log('# no ' + path.join(path.basename(folder), 'web-tests', 'settle') + ': the settle check needs -DTVHOST_WEB_TESTS=ON');
   }
 
+  const clearingFolder = path.join(folder, 'web-tests', 'clearing');
+  if (fs.existsSync(path.join(clearingFolder, 'tvdemo.wasm'))) {
+    await check('a sketch that clears and redraws each frame, marking none: its ball in at least 95 % of presents, moving', async () => {
+      const clearingServer = await serve(clearingFolder);
+      try {
+        const {page: clearing} = await openPage(browser, 'http://127.0.0.1:' + clearingServer.address().port + '/', []);
+        await waitForLook(clearing, (l) => l.presents > 0, 5000, 'a first present');
+        const looks = await within(clearing.evaluate(() => tvhostTest.watch(2000)), 5000, 'the page');
+        const shown = looks.filter((l) => l.balls === 1).length;
+        console.log('# clearing sketch: its ball in ' + shown + ' of ' + looks.length + ' presents');
+        expect(looks.length >= 60, 'only ' + looks.length + ' presents in 2 s');
+        expect(shown >= looks.length * 0.95, 'its ball in only ' + shown + ' of ' + looks.length + ' presents');
+        const first = await clearing.evaluate(() => tvhostTest.signature());
+        await sleep(200);
+        const second = await clearing.evaluate(() => tvhostTest.signature());
+        expect(first !== second, 'the picture does not move');
+        await clearing.close();
+      } finally {
+        clearingServer.close();
+      }
+    });
+  }
+
   if (fs.existsSync(path.join(folder, 'tvdemo.html'))) {
     await check('tvdemo.html, one file opened from disk: the chomper at rest, nothing fetched', async () => {
       const fileRequests = [];

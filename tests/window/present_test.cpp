@@ -187,7 +187,9 @@ TEST_F(LostWakeUp, APixelStoredAsACopyEndsReachesTheScreenWithTheSettleCopy) {
   uint32_t rgb = 0x10E020;
   bool stored_before_settle = false;
   uint64_t presents_at_store = 0;
-  // A slow build may reach the settle copy before the store: try again.
+  // A slow build may reach the settle copy before the store: try again. The
+  // present count only rises when a present ends, so whether the store came
+  // before the settle copy is told by that copy's start.
   testx::wait_until(
       [&] {
         if (!wait_for_idle()) return false;
@@ -197,9 +199,13 @@ TEST_F(LostWakeUp, APixelStoredAsACopyEndsReachesTheScreenWithTheSettleCopy) {
         const bgi::PresentStats first = wait_for_count(before.count + 1);
         drop_wake_ups.store(true);
         putpixel(px, py, static_cast<int>((rgb >> 16) | (rgb & 0xFF00) | (rgb & 0xFF) << 16));
-        presents_at_store = bgi::present_stats().count;
-        stored_before_settle = presents_at_store == first.count;
+        const int64_t stored_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count();
+        presents_at_store = first.count;
         drop_wake_ups.store(false);
+        const bgi::PresentStats settle = wait_for_count(first.count + 1);
+        stored_before_settle = settle.count == first.count + 1 && settle.last_copy_start_ns > stored_ns;
         return stored_before_settle;
       },
       milliseconds(10000), milliseconds(0));

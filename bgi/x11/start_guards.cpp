@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// What the start must settle before any connection is made.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "x11.h"
+
+namespace bgi::x11 {
+
+// A program started with stdin, stdout or stderr closed would get its
+// display connections on those descriptors, and its messages written into
+// them. In order, so that each open takes the lowest free descriptor.
+void keep_standard_descriptors_open() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
+// SDL reaches the session bus on its video start (the input-method and
+// screensaver code) and waits for it without a limit; with no address
+// libdbus starts dbus-launch from PATH. The game needs nothing from either
+// bus, so both get an address that fails at once: no socket, no program.
+// Set on the window thread while initwindow's caller waits, before SDL
+// runs: no other thread reads the environment then.
+void keep_off_session_buses() {
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", "disabled:", 1);
+}
+
+}  // namespace bgi::x11
