@@ -37,25 +37,19 @@ void TVout::begin(int /*ntsc*/, int x, int y) {
   picture = Raster{own_store.data(), with * scale, height * scale};
 }
 
+// In the host's order: TV pixel by TV pixel, each a scale x scale block of
+// single clipped stores.
 BENCH_ONE_STORE_PER_PIXEL void TVout::bitmap(int xorg, int yorg, const uint8_t* a) {
   const Raster at = picture;
   const int s = scale;
-  const int width = a[0];
+  const int columns = a[0];
   const int rows = a[1];
-  const uint8_t* row = a + 2;
-  for (int y = s * yorg; y < s * (yorg + rows); ++row) {
-    for (int repeat = 0; repeat < s; ++repeat, ++y) {
-      const uint8_t* byte = row;
-      uint8_t mask = 0x80;
-      for (int x = s * xorg; x < s * (xorg + width);) {
-        const uint32_t rgb = bgi::rgb_of((*byte & mask) ? GREEN : BLUE);
-        for (int i = 0; i < s; ++i) at.put(x++, y, rgb);
-        mask >>= 1;
-        if (mask == 0) {
-          ++byte;
-          mask = 0x80;
-        }
-      }
+  for (int r = 0; r < rows; ++r) {
+    const uint8_t* const row = a + 2 + r;
+    for (int c = 0; c < columns; ++c) {
+      const uint32_t rgb = bgi::rgb_of((row[c / 8] & (0x80 >> (c % 8))) ? GREEN : BLUE);
+      for (int y = s * (yorg + r); y < s * (yorg + r + 1); ++y)
+        for (int x = s * (xorg + c); x < s * (xorg + c + 1); ++x) at.put(x, y, rgb);
     }
   }
 }
