@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -32,69 +33,80 @@
 
 #include "canvas.h"
 #include "graphics.h"
-#include "painters.h"
+#include "plain_picture.h"
 #include "report.h"
+#include "sketch.h"
 
 namespace bench {
 namespace {
 
+constexpr int screen_width = 600, screen_height = 480;
+// The BGI palette's values, so the floor writes what the layer writes.
+constexpr uint32_t black_rgb = 0x000000, white_rgb = 0xFFFFFF;
+
 PlainPicture floor_store(screen_width, screen_height);
 const Raster floor_picture = floor_store.raster();
-TVout* game_tv = nullptr;
 
-// Walks (x, y) over the picture, so a run touches every row.
+// Walks (x, y) over columns [x_first, x_last] and every row between the
+// margins, so a run touches every row.
 struct Sweep {
-  int x = 0, y = 0;
-  void next(int margin) {
-    if (++x >= screen_width - margin) {
-      x = margin;
+  int x_first, x_last, margin;
+  int x = x_first, y = margin;
+  void next() {
+    if (++x > x_last) {
+      x = x_first;
       if (++y >= screen_height - margin) y = margin;
     }
-    if (y < margin) y = margin;
   }
 };
+constexpr int radius = 20;
+Sweep whole_picture() { return Sweep{0, screen_width - 1, 0}; }
+Sweep circles_inside() { return Sweep{radius, screen_width - 1 - radius, radius}; }
+Sweep circles_on_edge() { return Sweep{-radius + 5, radius - 5, 0}; }  // every one crosses the left edge
 
 // Each block runs `count` calls and carries its own position on from the
 // block before, so the floor and the layer walk the same sequence. The
 // position is a local during the block: a static would be stored and
 // reloaded at each of the floor's ClobberMemory calls.
 void floor_putpixel(long count) {
-  static Sweep saved;
+  static Sweep saved = whole_picture();
   Sweep at = saved;
   for (long i = 0; i < count; ++i) {
     floor_picture.put(at.x, at.y, white_rgb);
     benchmark::ClobberMemory();
-    at.next(0);
+    at.next();
   }
   saved = at;
 }
 void layer_putpixel(long count) {
-  static Sweep saved;
+  static Sweep saved = whole_picture();
   Sweep at = saved;
   for (long i = 0; i < count; ++i) {
     putpixel(at.x, at.y, WHITE);
-    at.next(0);
+    at.next();
   }
   saved = at;
 }
 
+template <Sweep (*start)()>
 void floor_circle(long count) {
-  static Sweep saved;
+  static Sweep saved = start();
   Sweep at = saved;
   for (long i = 0; i < count; ++i) {
-    plain_circle(floor_picture, at.x, at.y, 20, white_rgb);
+    plain_circle(floor_picture, at.x, at.y, radius, white_rgb);
     benchmark::ClobberMemory();
-    at.next(20);
+    at.next();
   }
   saved = at;
 }
+template <Sweep (*start)()>
 void layer_circle(long count) {
-  static Sweep saved;
+  static Sweep saved = start();
   Sweep at = saved;
   setcolor(WHITE);
   for (long i = 0; i < count; ++i) {
-    circle(at.x, at.y, 20);
-    at.next(20);
+    circle(at.x, at.y, radius);
+    at.next();
   }
   saved = at;
 }
@@ -121,22 +133,16 @@ void layer_clear(long count) {
   for (long i = 0; i < count; ++i) cleardevice();
 }
 
+// The game's frames: both sides seeded alike in a round, so that they draw
+// the same balls along the same paths.
+unsigned round_seed = 1;
 void floor_frame(long count) {
-  static GameState saved = start_game();
-  GameState game = saved;
-  FloorPainter paint{floor_picture};
-  for (long i = 0; i < count; ++i) {
-    draw_frame(game, paint);
-    benchmark::ClobberMemory();
-  }
-  saved = game;
+  std::srand(round_seed);
+  run_sketch_frames(plain_sketch_loop, count);
 }
 void layer_frame(long count) {
-  static GameState saved = start_game();
-  GameState game = saved;
-  LayerPainter paint{*game_tv};
-  for (long i = 0; i < count; ++i) draw_frame(game, paint);
-  saved = game;
+  std::srand(round_seed);
+  run_sketch_frames(real_sketch_loop, count);
 }
 
 struct Pair {
@@ -147,10 +153,11 @@ struct Pair {
 };
 const Pair pairs[] = {
     {"putpixel", "per call", floor_putpixel, layer_putpixel},
-    {"circle r20", "per call", floor_circle, layer_circle},
+    {"circle r20 inside", "per call", floor_circle<circles_inside>, layer_circle<circles_inside>},
+    {"circle r20 crossing the edge", "per call", floor_circle<circles_on_edge>, layer_circle<circles_on_edge>},
     {"rectangle 271x216", "per call", floor_rectangle, layer_rectangle},
-    {"cleardevice 600x480", "per call", floor_clear, layer_clear},
-    {"game frame", "20 circles + rectangle + 1,400 putpixel", floor_frame, layer_frame},
+    {"cleardevice 600x480", "per call; floor: a fill", floor_clear, layer_clear},
+    {"game frame", "game/loop.cpp: 20 circles + rectangle + 1,400 putpixel", floor_frame, layer_frame},
 };
 constexpr size_t pair_count = sizeof pairs / sizeof pairs[0];
 constexpr size_t frame_pair = pair_count - 1;
@@ -178,8 +185,8 @@ long calls_per_block(const Pair& pair) {
 // One process's rounds, printed as "@round<TAB>pair<TAB>floor ns<TAB>layer
 // ns" per call.
 int run_rounds() {
-  game_tv = open_game_window();
-  if (!game_tv) return 1;
+  if (!start_sketch()) return 1;
+  start_plain_sketch(floor_picture);
   const long rounds = env_number("BENCH_DRAW_ROUNDS", 300);
   long counts[pair_count];
   for (size_t p = 0; p < pair_count; ++p) counts[p] = calls_per_block(pairs[p]);
@@ -189,6 +196,7 @@ int run_rounds() {
   constexpr long warm_up = 10;
   for (long round = -warm_up; round < rounds; ++round) {
     std::shuffle(order, order + pair_count, random);
+    round_seed = unsigned(random());
     for (size_t p : order) {
       const Pair& pair = pairs[p];
       const bool floor_first = random() & 1;

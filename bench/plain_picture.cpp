@@ -4,14 +4,13 @@
 #include <algorithm>
 
 namespace bench {
+namespace {
 
-void plain_circle(Raster picture, int cx, int cy, int radius, uint32_t rgb) {
+template <class Put>
+BENCH_ONE_STORE_PER_PIXEL void midpoint(int radius, Put put) {
   int x = 0, y = radius, d = 1 - radius;
   while (x <= y) {
-    picture.put(cx + x, cy + y, rgb); picture.put(cx - x, cy + y, rgb);
-    picture.put(cx + x, cy - y, rgb); picture.put(cx - x, cy - y, rgb);
-    picture.put(cx + y, cy + x, rgb); picture.put(cx - y, cy + x, rgb);
-    picture.put(cx + y, cy - x, rgb); picture.put(cx - y, cy - x, rgb);
+    put(x, y);
     if (d < 0) {
       d += 2 * x + 3;
     } else {
@@ -22,22 +21,50 @@ void plain_circle(Raster picture, int cx, int cy, int radius, uint32_t rgb) {
   }
 }
 
-// Clipped once per span, as the canvas does.
-static void horizontal(Raster picture, int x0, int x1, int y, uint32_t rgb) {
+BENCH_ONE_STORE_PER_PIXEL void horizontal(Raster picture, int x0, int x1, int y, uint32_t rgb) {
   if (y < 0 || y >= picture.height) return;
   x0 = std::max(x0, 0);
   x1 = std::min(x1, picture.width - 1);
-  for (int x = x0; x <= x1; ++x) picture.pixels[std::size_t(y) * picture.width + x] = rgb;
+  uint32_t* const row = picture.pixels + std::size_t(y) * picture.width;
+  for (int x = x0; x <= x1; ++x) row[x] = rgb;
 }
 
-static void vertical(Raster picture, int x, int y0, int y1, uint32_t rgb) {
+BENCH_ONE_STORE_PER_PIXEL void vertical(Raster picture, int x, int y0, int y1, uint32_t rgb) {
   if (x < 0 || x >= picture.width) return;
   y0 = std::max(y0, 0);
   y1 = std::min(y1, picture.height - 1);
-  for (int y = y0; y <= y1; ++y) picture.pixels[std::size_t(y) * picture.width + x] = rgb;
+  uint32_t* at = picture.pixels + std::size_t(y0) * picture.width + x;
+  for (int y = y0; y <= y1; ++y, at += picture.width) *at = rgb;
 }
 
-void plain_rectangle(Raster picture, int left, int top, int right, int bottom, uint32_t rgb) {
+}  // namespace
+
+BENCH_ONE_STORE_PER_PIXEL void plain_circle(Raster picture, int cx, int cy, int radius, uint32_t rgb) {
+  if (radius < 0) return;
+  const bool inside = cx - radius >= 0 && cy - radius >= 0 && cx + radius < picture.width &&
+                      cy + radius < picture.height;
+  if (inside) {
+    uint32_t* const centre = picture.pixels + std::size_t(cy) * picture.width + cx;
+    const int width = picture.width;
+    midpoint(radius, [=](int x, int y) {
+      uint32_t* const below = centre + y * width;
+      uint32_t* const above = centre - y * width;
+      uint32_t* const lower = centre + x * width;
+      uint32_t* const upper = centre - x * width;
+      below[x] = rgb; below[-x] = rgb; above[x] = rgb; above[-x] = rgb;
+      lower[y] = rgb; lower[-y] = rgb; upper[y] = rgb; upper[-y] = rgb;
+    });
+    return;
+  }
+  midpoint(radius, [=](int x, int y) {
+    picture.put(cx + x, cy + y, rgb); picture.put(cx - x, cy + y, rgb);
+    picture.put(cx + x, cy - y, rgb); picture.put(cx - x, cy - y, rgb);
+    picture.put(cx + y, cy + x, rgb); picture.put(cx - y, cy + x, rgb);
+    picture.put(cx + y, cy - x, rgb); picture.put(cx - y, cy - x, rgb);
+  });
+}
+
+BENCH_ONE_STORE_PER_PIXEL void plain_rectangle(Raster picture, int left, int top, int right, int bottom, uint32_t rgb) {
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
   horizontal(picture, left, right, top, rgb);
@@ -48,27 +75,6 @@ void plain_rectangle(Raster picture, int left, int top, int right, int bottom, u
 
 void plain_clear(Raster picture, uint32_t rgb) {
   std::fill(picture.pixels, picture.pixels + std::size_t(picture.width) * picture.height, rgb);
-}
-
-void plain_bitmap(Raster picture, int xorg, int yorg, const uint8_t* sprite, int scale, uint32_t set_rgb,
-                  uint32_t clear_rgb) {
-  const int width = sprite[0], rows = sprite[1];
-  const uint8_t* row = sprite + 2;
-  for (int y = scale * yorg; y < scale * (yorg + rows); ++row) {
-    for (int repeat = 0; repeat < scale; ++repeat, ++y) {
-      const uint8_t* byte = row;
-      uint8_t mask = 0x80;
-      for (int x = scale * xorg; x < scale * (xorg + width);) {
-        const uint32_t rgb = (*byte & mask) ? set_rgb : clear_rgb;
-        for (int i = 0; i < scale; ++i) picture.put(x++, y, rgb);
-        mask >>= 1;
-        if (mask == 0) {
-          ++byte;
-          mask = 0x80;
-        }
-      }
-    }
-  }
 }
 
 }  // namespace bench

@@ -1,12 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The floor for the drawing costs: the same pixel writes as the layer makes,
-// into a plain uint32_t array with no atomics, no lock and no window.
+// The floor for the drawing costs: the same pixels the layer writes, into a
+// plain uint32_t array with no atomics, no lock and no window, taking every
+// shortcut the layer itself may take. Built with the layer's own flags (and
+// link-time optimisation when the layer has it), in the same program.
 #ifndef TVHOST_BENCH_PLAIN_PICTURE_H
 #define TVHOST_BENCH_PLAIN_PICTURE_H
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+// On the floor's pixel loops: one store per pixel, as the layer makes (its
+// relaxed atomic stores are never merged). Without it the compiler joins a
+// bitmap's runs into vector stores and turns a black span into memset,
+// which no per-pixel store of the layer can be.
+#define BENCH_ONE_STORE_PER_PIXEL \
+  __attribute__((optimize("no-tree-vectorize", "no-store-merging", "no-tree-loop-distribute-patterns")))
 
 namespace bench {
 
@@ -16,18 +25,23 @@ struct Raster {
   uint32_t* pixels;
   int width, height;
 
-  // Clipped like the layer: a pixel write still has to check its bounds.
+  // One clipped store: what a single pixel call has to do at the least.
+  // The empty asm hides x from the optimiser (no instruction), so that the
+  // clip test stays one per pixel: otherwise the compiler folds a bitmap
+  // row's run of puts into one span clipped once, which the layer, taking
+  // one call per pixel, may not do.
   void put(int x, int y, uint32_t rgb) const {
+    asm("" : "+r"(x));
     if (x >= 0 && y >= 0 && x < width && y < height) pixels[std::size_t(y) * width + x] = rgb;
   }
 };
 
-void plain_circle(Raster picture, int cx, int cy, int radius, uint32_t rgb);  // the canvas's midpoint outline
-void plain_rectangle(Raster picture, int left, int top, int right, int bottom, uint32_t rgb);
+// The midpoint outline: without clip tests when the circle lies wholly in
+// the picture, one clip test per pixel otherwise.
+BENCH_ONE_STORE_PER_PIXEL void plain_circle(Raster picture, int cx, int cy, int radius, uint32_t rgb);
+// Spans clipped once.
+BENCH_ONE_STORE_PER_PIXEL void plain_rectangle(Raster picture, int left, int top, int right, int bottom, uint32_t rgb);
 void plain_clear(Raster picture, uint32_t rgb);
-// TVout::bitmap's loop: each TV pixel a scale x scale block of put calls.
-void plain_bitmap(Raster picture, int xorg, int yorg, const uint8_t* sprite, int scale, uint32_t set_rgb,
-                  uint32_t clear_rgb);
 
 class PlainPicture {
  public:

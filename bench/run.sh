@@ -9,7 +9,7 @@
 # Other knobs (all optional): BENCH_DRAW_PROCESSES (5), BENCH_DRAW_ROUNDS
 # (300 per process), BENCH_START_RUNS (20), BENCH_LATENCY_SAMPLES (400),
 # BENCH_IDLE_SAMPLES (30), BENCH_IDLE_SECONDS (5), BENCH_PRESENT_SECONDS (5),
-# BENCH_BUILD_DIR. Arguments go to the drawing-cost program's Google
+# BENCH_PAIR_TURNS (8), BENCH_PAIR_SECONDS (1), BENCH_BUILD_DIR. Arguments go to the drawing-cost program's Google
 # Benchmark part (e.g. --benchmark_repetitions=30). Full program output goes to
 # <build>/bench-logs.
 # Exit status: 0 every target met, 1 a target missed, 2 something failed to run.
@@ -29,7 +29,8 @@ say "building in $build"
 if ! cmake -S "$root" -B "$build" -DTVHOST_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
        >"$logs/build.log" 2>&1 ||
    ! cmake --build "$build" -j "$(nproc)" \
-       --target tvdemo bench_draw_cost bench_window bench_whole_frames bench_start_close bench_game_run >>"$logs/build.log" 2>&1; then
+       --target tvdemo bench_draw_cost bench_window bench_whole_frames bench_start_close bench_game_run \
+       bench_sdl_floor bench_present_pair >>"$logs/build.log" 2>&1; then
   tail -n 30 "$logs/build.log" >&2
   say "build failed (full log: $logs/build.log)"
   exit 2
@@ -37,8 +38,9 @@ fi
 
 # Private X servers, always: the figures then do not depend on the desktop
 # (compositor, other windows) of whoever runs them. The second, at depth 16
-# (an RGB565 surface, so each present adds a conversion blit), is only for
-# information.
+# (an RGB565 surface, so each present adds a conversion blit), and the third,
+# at depth 8 (no visual SDL's surface can take: the window's own presenter),
+# are only for information.
 scratch=$(mktemp -d) || exit 2
 servers=()
 cleanup() {
@@ -74,9 +76,11 @@ start_xvfb depth24 24 || exit 2
 display=$started
 start_xvfb depth16 16 || exit 2
 display16=$started
+start_xvfb depth8 8 || exit 2
+display8=$started
 export DISPLAY=":$display"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER  # measure the X11 path on that server
-say "Xvfb on $DISPLAY (depth 24) and :$display16 (depth 16)"
+say "Xvfb on $DISPLAY (depth 24), :$display16 (depth 16) and :$display8 (depth 8)"
 
 rows=$scratch/rows
 failed=0
@@ -98,8 +102,11 @@ run() {
 run draw_cost 180 "$build/bench/bench_draw_cost" "$@"
 run window 180 "$build/bench/bench_window"
 run whole_frames 120 "$build/bench/bench_whole_frames"
-run window_depth16 60 env DISPLAY=":$display16" "$build/bench/bench_window" --presents "Xvfb depth 16"
-run start_close 180 "$build/bench/bench_start_close" "$build/tvdemo"
+pair=("$build/bench/bench_window" "$build/bench/bench_sdl_floor")
+run present_pair 120 "$build/bench/bench_present_pair" "depth 24" 1.3 "${pair[@]}"
+run present_pair_depth16 120 env DISPLAY=":$display16" "$build/bench/bench_present_pair" "depth 16" 0 "${pair[@]}"
+run present_pair_depth8 120 env DISPLAY=":$display8" "$build/bench/bench_present_pair" "depth 8 (own visual)" 0 "${pair[@]}"
+run start_close 240 "$build/bench/bench_start_close" "$build/tvdemo" "$build/bench/bench_sdl_floor"
 run game_run $((soak + 60)) "$build/bench/bench_game_run" "$build/tvdemo"
 
 echo

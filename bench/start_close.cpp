@@ -5,13 +5,17 @@
 //          window is painted a colour first, so the window (which has no
 //          background of its own) shows that colour until its first present.
 //   close: WM_DELETE_WINDOW sent -> waitpid sees the process gone.
-//   bench_start_close path/to/tvdemo   (runs BENCH_START_RUNS times, 20 by default)
+//   bench_start_close path/to/tvdemo [path/to/bench_sdl_floor]
+// runs BENCH_START_RUNS times (20 by default); with the floor, a plain SDL
+// program that opens its window surface and presents once takes turns with
+// the game, start for start, and the game's start is set against it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
 
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -71,10 +75,10 @@ struct Results {
   int bad_status = 0;
 };
 
-void one_run(Display* display, const char* path, Results& results) {
+void one_run(Display* display, const std::vector<std::string>& command, Results& results) {
   XSync(display, True);  // drop events of earlier runs
   const int64_t launched = now_ns();
-  testx::ChildProcess game({path});  // stopped and reaped on every way out
+  testx::ChildProcess game(command);  // stopped and reaped on every way out
   const Window window = wait_for_map(display, launched + 5000 * ms);
   if (!window) {
     ++results.failures;
@@ -111,10 +115,13 @@ void one_run(Display* display, const char* path, Results& results) {
 
 int main(int argc, char** argv) {
   using namespace bench;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s path/to/tvdemo\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s path/to/tvdemo [path/to/bench_sdl_floor]\n", argv[0]);
     return 2;
   }
+  const std::vector<std::string> game_command{argv[1]};
+  std::vector<std::string> floor_command;
+  if (argc == 3) floor_command = {argv[2], "--start"};
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     print_failure("start: exec -> first black picture", "no X display", "median <= 100 ms");
@@ -127,10 +134,22 @@ int main(int argc, char** argv) {
   XSelectInput(display, root, SubstructureNotifyMask);
   XSync(display, False);
 
-  Results results;
+  Results results, floor;
+  // Each start of the game beside the SDL program's next to it: a busy
+  // machine changes start times by tens of per cent from second to second,
+  // so the ratio is taken pair by pair, and the figure is their median.
+  std::vector<double> pair_ratios;
   const long runs = env_number("BENCH_START_RUNS", 20);
   try {
-    for (long i = 0; i < runs; ++i) one_run(display, argv[1], results);
+    for (long i = 0; i < runs; ++i) {
+      const size_t games = results.start_ms.size(), floors = floor.start_ms.size();
+      // Which starts first alternates, so neither always follows the other.
+      if (!floor_command.empty() && i % 2 == 0) one_run(display, floor_command, floor);
+      one_run(display, game_command, results);
+      if (!floor_command.empty() && i % 2 == 1) one_run(display, floor_command, floor);
+      if (results.start_ms.size() > games && floor.start_ms.size() > floors)
+        pair_ratios.push_back(results.start_ms.back() / floor.start_ms.back());
+    }
   } catch (const std::runtime_error& failure) {
     print_failure("start: exec -> first black picture", failure.what(), "median <= 100 ms");
     return 1;
@@ -142,6 +161,22 @@ int main(int argc, char** argv) {
                                    results.failures ? format(", %d runs failed", results.failures).c_str() : "");
   print_row("start: exec -> first black picture", median_and_range(results.start_ms, "ms") + notes,
             "median <= 100 ms", !results.start_ms.empty() && !results.failures && median(results.start_ms) <= 100);
+  if (!floor_command.empty()) {
+    const char* measure = "start against a plain SDL program's (exec -> first black picture)";
+    const char* target = "median pair <= 1.15x SDL's";
+    if (floor.start_ms.empty() || floor.failures || results.start_ms.empty()) {
+      print_failure(measure, format("%d of the SDL program's starts failed", floor.failures), target);
+    } else {
+      const double ratio = median(pair_ratios);
+      print_row(measure,
+                format("%.3fx (median of %zu pairs, p25-p75 %.2f-%.2fx): tvdemo median %.1f ms (mapped at %.1f), "
+                       "SDL program %s (mapped at %.1f)",
+                       ratio, pair_ratios.size(), percentile(pair_ratios, 0.25), percentile(pair_ratios, 0.75),
+                       median(results.start_ms), median(results.map_ms),
+                       median_and_range(floor.start_ms, "ms").c_str(), median(floor.map_ms)),
+                target, !results.failures && ratio <= 1.15);
+    }
+  }
   const std::string status_note = results.bad_status ? format("; %d exits not status 0", results.bad_status) : "";
   print_row("close: WM_DELETE_WINDOW -> process gone", median_and_range(results.close_ms, "ms") + status_note,
             "median <= 50 ms",

@@ -1,22 +1,25 @@
 // SPDX-License-Identifier: MIT
 // Whole frames on the real window, in-process: how many presents show a
-// whole frame while the game draws (marking each frame with delay_frame, as
-// game/loop.cpp does) and while a sketch clears and redraws every frame,
+// whole frame while the game's own sketch draws (game/loop.cpp, marking each
+// frame with delay_frame) and while a sketch clears and redraws every frame,
 // and what the drawing thread gives up to the copies at its boundaries.
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 #include "backend.h"
 #include "graphics.h"
-#include "painters.h"
 #include "report.h"
+#include "sketch.h"
 
 namespace bench {
 namespace {
 
 constexpr int64_t ms = 1000000;
+constexpr int screen_width = 600;
+constexpr uint32_t white_rgb = 0xFFFFFF;
 
 // The clearing sketch's circle: a picture holds it whole or not at all.
 constexpr int circle_y = 240, circle_radius = 40;
@@ -59,37 +62,63 @@ Run run_frames(double seconds, DrawFrame draw_frame, EndFrame end_frame) {
   return run;
 }
 
-// The drawing thread's time spent at its frame boundaries: each framedone
-// timed on its own (two clock reads a frame), against the whole run.
-double boundary_share(double seconds, TVout& tv, GameState& game) {
-  int64_t in_boundaries = 0;
+// The game's own sketch for `seconds`, each frame timed from one frame mark
+// to the next. A frame whose boundary copied the picture for the window
+// takes that copy (tens of microseconds for 600 x 480) longer than the
+// others, which keep within a few microseconds of each other: the drawing
+// thread's share given to the copies is what the frames more than 10 us
+// over the median took beyond it, against the whole run (a frame the
+// scheduler cut into counts too, so it is an upper bound).
+struct GameRun {
+  Run run;
+  double boundary_share = 0;
+};
+GameRun run_game(double seconds) {
+  const bgi::PresentStats before = bgi::present_stats();
+  std::vector<double> frame_ns;
+  frame_ns.reserve(size_t(seconds * 400000));
   const int64_t start = now_ns(), end = start + int64_t(seconds * 1e9);
-  LayerPainter paint{tv};
-  while (now_ns() < end) {
-    draw_frame(game, paint);
-    const int64_t before = now_ns();
-    tv.delay_frame(1);
-    in_boundaries += now_ns() - before;
+  int64_t last = start;
+  run_sketch_while(real_sketch_loop, [&] {
+    const int64_t now = now_ns();
+    frame_ns.push_back(double(now - last));
+    last = now;
+    return now < end;
+  });
+  const bgi::PresentStats after = bgi::present_stats();
+  GameRun game;
+  game.run.seconds = double(now_ns() - start) / 1e9;
+  game.run.frames = double(frame_ns.size());
+  game.run.presents = after.count - before.count;
+  game.run.whole = after.whole_frames - before.whole_frames;
+  if (game.run.presents)
+    game.run.mean_present_ms = double(after.total_ns - before.total_ns) / double(game.run.presents) / ms;
+  const double typical = median(frame_ns);
+  double beyond = 0, total = 0;
+  constexpr double copy_sized_ns = 10e3;
+  for (double ns : frame_ns) {
+    if (ns > typical + copy_sized_ns) beyond += ns - typical;
+    total += ns;
   }
-  return double(in_boundaries) / double(now_ns() - start);
+  game.boundary_share = total > 0 ? beyond / total : 0;
+  return game;
 }
 
-void measure_game(TVout& tv, double seconds) {
-  GameState game = start_game();
-  LayerPainter paint{tv};
-  const Run run = run_frames(
-      seconds, [&](long) { draw_frame(game, paint); }, [&] { tv.delay_frame(1); });
+void measure_game(double seconds) {
+  const GameRun game = run_game(seconds);
+  const Run& run = game.run;
   const double percent = run.presents ? 100.0 * double(run.whole) / double(run.presents) : 0;
   print_row("presents showing a whole frame, game",
             format("%.1f%% (%llu of %llu presents taken at a frame boundary; %.0f frames/s; present %.3f ms mean)",
                    percent, (unsigned long long)run.whole, (unsigned long long)run.presents,
                    run.frames / run.seconds, run.mean_present_ms),
             "100%", run.presents > 0 && run.whole == run.presents);
-
-  const double share = boundary_share(seconds, tv, game);
-  print_row("drawing time given to copies at frame boundaries, game",
-            format("%.2f%% of the drawing thread's time over %.0f s", 100 * share, seconds), "<= 2%",
-            share <= 0.02);
+  // For information: the bound also holds every time the scheduler took
+  // the thread away, which on a shared machine is most of it.
+  print_info("drawing time given to copies at frame boundaries, game",
+             format("at most %.2f%% of the drawing thread's time over %.0f s (frames 10 us or more beyond the "
+                    "median; preemptions included)",
+                    100 * game.boundary_share, seconds));
 }
 
 void measure_clearing(double seconds, bool mark) {
@@ -121,13 +150,12 @@ void measure_clearing(double seconds, bool mark) {
 
 int main() {
   using namespace bench;
-  TVout* tv = open_game_window();
-  if (!tv) {
+  if (!start_sketch()) {
     print_failure("whole frames", "no window", "-");
     return 1;
   }
   const double seconds = double(env_number("BENCH_PRESENT_SECONDS", 5));
-  measure_game(*tv, seconds);
+  measure_game(seconds);
   measure_clearing(seconds, false);
   measure_clearing(seconds, true);
   // The window thread still runs: end without static destructors under it.

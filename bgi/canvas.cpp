@@ -137,6 +137,17 @@ void copy_pixels(const Pixel* from, uint32_t* to, size_t count) {
   for (; i < count; ++i) to[i] = get(from[i]);
 }
 
+// Nothing to draw when the picture lies wholly outside the circle or wholly
+// inside it (the outline's pixels lie within a pixel of the true circle,
+// hence the margin of 2).
+bool misses_picture(int cx, int cy, int radius, int width, int height) {
+  const double x0 = cx, y0 = cy, w = width - 1, h = height - 1, r = radius;
+  const double near_x = std::max({0.0, -x0, x0 - w}), near_y = std::max({0.0, -y0, y0 - h});
+  const double far_x = std::max(std::abs(x0), std::abs(x0 - w)), far_y = std::max(std::abs(y0), std::abs(y0 - h));
+  if (near_x * near_x + near_y * near_y > (r + 2) * (r + 2)) return true;
+  return r > 2 && far_x * far_x + far_y * far_y < (r - 2) * (r - 2);
+}
+
 }  // namespace
 
 Canvas::Canvas(int width, int height, void (*on_dirty)())
@@ -145,32 +156,19 @@ Canvas::Canvas(int width, int height, void (*on_dirty)())
       on_dirty_(on_dirty),
       pixels_(new std::atomic<uint32_t>[static_cast<size_t>(width_) * height_]()) {}
 
-std::unique_lock<std::mutex> Canvas::lock_for_shape() {
-  // std::mutex is not fair: a drawing thread that takes it again at once
-  // could keep a waiting copy out for as long as it draws.
-  while (copies_waiting_.load(std::memory_order_relaxed) != 0) std::this_thread::yield();
-  return std::unique_lock<std::mutex>(shape_lock_);
-}
-
 void Canvas::circle(int cx, int cy, int radius, uint32_t rgb) {
   if (radius < 0) return;
   const int width = width_, height = height_;
-  // Nothing to draw when the picture lies wholly outside the circle or
-  // wholly inside it (the outline's pixels lie within a pixel of the true
-  // circle, hence the margin of 2).
-  const double x0 = cx, y0 = cy, w = width - 1, h = height - 1, r = radius;
-  const double near_x = std::max({0.0, -x0, x0 - w}), near_y = std::max({0.0, -y0, y0 - h});
-  const double far_x = std::max(std::abs(x0), std::abs(x0 - w)), far_y = std::max(std::abs(y0), std::abs(y0 - h));
-  if (near_x * near_x + near_y * near_y > (r + 2) * (r + 2)) return;
-  if (r > 2 && far_x * far_x + far_y * far_y < (r - 2) * (r - 2)) return;
-
   // 64-bit: far-off centres and huge radii must not overflow.
   const int64_t left = int64_t{cx} - radius, right = int64_t{cx} + radius;
   const int64_t top = int64_t{cy} - radius, bottom = int64_t{cy} + radius;
+  // A circle wholly in the picture (every ball of the game) needs no more
+  // questions; only one that reaches past an edge may miss the picture.
   const bool inside = left >= 0 && top >= 0 && right < width && bottom < height;
+  if (!inside && misses_picture(cx, cy, radius, width, height)) return;
   Pixel* const pixels = pixels_.get();
   {
-    const auto hold = lock_for_shape();
+    const ShapeHold hold = hold_for_shape();
     if (inside)
       circle_inside(pixels, width, cx, cy, radius, rgb);
     else
@@ -185,7 +183,7 @@ void Canvas::rectangle(int left, int top, int right, int bottom, uint32_t rgb) {
   const int width = width_, height = height_;
   Pixel* const pixels = pixels_.get();
   {
-    const auto hold = lock_for_shape();
+    const ShapeHold hold = hold_for_shape();
     horizontal(pixels, width, height, left, right, top, rgb);
     horizontal(pixels, width, height, left, right, bottom, rgb);
     vertical(pixels, width, height, left, top, bottom, rgb);
@@ -198,7 +196,7 @@ void Canvas::clear(uint32_t rgb) {
   Pixel* const pixels = pixels_.get();
   const size_t count = static_cast<size_t>(width_) * height_;
   {
-    const auto hold = lock_for_shape();
+    const ShapeHold hold = hold_for_shape();
     for (size_t i = 0; i < count; ++i) put(pixels[i], rgb);
   }
   mark_dirty();
@@ -215,7 +213,7 @@ void Canvas::copy_to(uint32_t* dst) {
   // see the class comment).
   dirty_.store(false);
   copies_waiting_.fetch_add(1, std::memory_order_relaxed);
-  std::lock_guard<std::mutex> hold(shape_lock_);
+  const ShapeHold hold(shape_busy_);
   copies_waiting_.fetch_sub(1, std::memory_order_relaxed);
   copy_pixels(pixels_.get(), dst, static_cast<size_t>(width_) * height_);
 }

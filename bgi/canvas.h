@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace bgi {
@@ -48,10 +49,14 @@ class Canvas {
   int height() const { return height_; }
 
   // Inline: the TV bitmap paints area one pixel call at a time.
-  void put_pixel(int x, int y, uint32_t rgb) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  // False when (x, y) lies outside (one unsigned compare per axis).
+  bool put_pixel(int x, int y, uint32_t rgb) {
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(width_) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(height_))
+      return false;
     pixels_[static_cast<size_t>(y) * width_ + x].store(rgb, std::memory_order_relaxed);
     mark_dirty();
+    return true;
   }
   // Midpoint (Bresenham) outline, one pixel wide. Radius 0 is the centre
   // pixel; a negative radius draws nothing. The cost is bounded by the
@@ -101,8 +106,31 @@ class Canvas {
   Taken take_picture(uint32_t* dst, Clock::time_point wait_until, Clock::duration patience);
 
  private:
-  // The lock for a multi-pixel call, taken only once no copy is waiting.
-  std::unique_lock<std::mutex> lock_for_shape();
+  // The lock between multi-pixel calls and copy_to. Inline, one exchange to
+  // take it and one store to give it back: a std::mutex cost the game two
+  // calls and two read-modify-writes a shape. Whoever finds it taken yields
+  // until it is free; the other side holds it for one shape or one copy.
+  class ShapeHold {
+   public:
+    explicit ShapeHold(std::atomic<bool>& busy) : busy_(busy) {
+      // Looks before it writes: a waiter that wrote its line over and over
+      // would pull it from the holder at each look.
+      while (busy_.load(std::memory_order_relaxed) || busy_.exchange(true, std::memory_order_acquire))
+        std::this_thread::yield();
+    }
+    ~ShapeHold() { busy_.store(false, std::memory_order_release); }
+    ShapeHold(const ShapeHold&) = delete;
+    ShapeHold& operator=(const ShapeHold&) = delete;
+
+   private:
+    std::atomic<bool>& busy_;
+  };
+  // For a multi-pixel call, taken only once no copy is waiting: the copy
+  // that asked first gets the picture before the next shape.
+  ShapeHold hold_for_shape() {
+    while (copies_waiting_.load(std::memory_order_relaxed) != 0) std::this_thread::yield();
+    return ShapeHold(shape_busy_);
+  }
   void mark_dirty() {
     if (!dirty_.load(std::memory_order_relaxed) && !dirty_.exchange(true) && on_dirty_) on_dirty_();
   }
@@ -111,7 +139,7 @@ class Canvas {
   const int height_;
   void (*const on_dirty_)();
   std::unique_ptr<std::atomic<uint32_t>[]> pixels_;
-  std::mutex shape_lock_;
+  std::atomic<bool> shape_busy_{false};
   std::atomic<int> copies_waiting_{0};
   std::atomic<bool> dirty_{false};
 

@@ -9,12 +9,16 @@
 
 namespace bgi {
 namespace {
-Canvas* target = nullptr;
+// While no window is attached the target is a picture of no pixels, so
+// that a single pixel asks one question on its common path: does it land
+// in the picture? Only one that does not asks whether there is a window.
+Canvas no_window(0, 0);
+Canvas* target = &no_window;
 int draw_color = WHITE;
 void (*frame_observer)() = nullptr;
 
 Canvas& canvas_or_die() {
-  if (!target) {
+  if (target == &no_window) {
     static const char message[] = "Drawing operation was attempted when there was no current window.";
     report_error(message);
     end_process(1);
@@ -23,8 +27,8 @@ Canvas& canvas_or_die() {
 }
 }  // namespace
 
-void attach_canvas(Canvas* canvas) { target = canvas; }
-Canvas* attached_canvas() { return target; }
+void attach_canvas(Canvas* canvas) { target = canvas ? canvas : &no_window; }
+Canvas* attached_canvas() { return target == &no_window ? nullptr : target; }
 void reset_drawing_state() { draw_color = WHITE; }
 void set_frame_observer(void (*observer)()) { frame_observer = observer; }
 
@@ -35,7 +39,7 @@ using bgi::rgb_of;
 
 void putpixel(int x, int y, int color) {
   bgi::at_entry_point();
-  canvas_or_die().put_pixel(x, y, rgb_of(color));
+  if (!bgi::target->put_pixel(x, y, rgb_of(color))) canvas_or_die();
 }
 
 void setcolor(int color) {
@@ -68,7 +72,7 @@ void cleardevice() {
 
 void framedone() {
   bgi::at_entry_point();
-  if (!bgi::target) return;
+  if (bgi::target == &bgi::no_window) return;
   bgi::target->frame_boundary();
   if (bgi::frame_observer) bgi::frame_observer();
 }

@@ -78,7 +78,7 @@ tvhost_pc_dir(TVHOST_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 tvhost_pc_dir(TVHOST_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
 set(tvhost_pc_modules "sdl2 >= 2.0.22")
 if(TVHOST_USES_X11)
-  string(APPEND tvhost_pc_modules ", x11")
+  string(APPEND tvhost_pc_modules ", x11, xext")
 endif()
 # Static, a sketch links what the libraries link; shared, only them.
 if(BUILD_SHARED_LIBS)

@@ -67,7 +67,7 @@ set(CPACK_DEBIAN_DEV_PACKAGE_NAME libtvhost-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(tvhost_dev_depends "libsdl2-dev (>= 2.0.22)")
 if(TVHOST_USES_X11)
-  string(APPEND tvhost_dev_depends ", libx11-dev")
+  string(APPEND tvhost_dev_depends ", libx11-dev, libxext-dev")
 endif()
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${tvhost_dev_depends}")
 set(CPACK_COMPONENT_DEV_DESCRIPTION "TV output and board services for a sketch, on a desktop window

@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Presenting through an XImage of the window's own visual, for the visuals
 // SDL's window surface cannot take (8-bit TrueColor, say): colours are the
-// nearest levels of each channel.
+// nearest levels of each channel. Through a shared-memory image where the
+// server offers one (MIT-SHM): the server reads the picture in place instead
+// of taking it over the socket.
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 #include <cstring>
 #include <vector>
 
 #include "sdl/platform.h"
 #include "x11.h"
+// After x11.h, whose SDL headers bring Xlib's types.
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 namespace bgi::x11 {
 namespace {
@@ -55,6 +63,8 @@ class XImagePresenter {
     red_ = Channel(attributes.visual->red_mask);
     green_ = Channel(attributes.visual->green_mask);
     blue_ = Channel(attributes.visual->blue_mask);
+    gc_ = XCreateGC(display_, window_, 0, nullptr);
+    if (open_shared(attributes, width, height)) return true;
     image_ = XCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
                           nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
     if (!image_) {
@@ -63,11 +73,14 @@ class XImagePresenter {
     }
     bytes_.resize(static_cast<size_t>(image_->bytes_per_line) * height);
     image_->data = bytes_.data();
-    gc_ = XCreateGC(display_, window_, 0, nullptr);
     return true;
   }
 
   void show(const uint32_t* rgb) {
+    // The server must have read the last shared put before the conversion
+    // writes the segment again; a refresh later it long has, so this costs
+    // one round trip instead of a wait for the whole put.
+    if (shared_) XSync(display_, False);
     const bool native_order = image_->byte_order == (host_is_lsb_first() ? LSBFirst : MSBFirst);
     switch (native_order ? image_->bits_per_pixel : 0) {
       case 8: convert<uint8_t>(rgb); break;
@@ -75,14 +88,56 @@ class XImagePresenter {
       case 32: convert<uint32_t>(rgb); break;
       default: convert_pixel_by_pixel(rgb); break;
     }
-    XPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(image_->width),
-              static_cast<unsigned>(image_->height));
+    const auto w = static_cast<unsigned>(image_->width), h = static_cast<unsigned>(image_->height);
+    if (shared_)
+      XShmPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, w, h, False);
+    else
+      XPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, w, h);
     XFlush(display_);
   }
 
   bool active() const { return image_ != nullptr; }
 
  private:
+  static bool attach_failed;
+  static int note_attach_error(Display*, XErrorEvent*) {
+    attach_failed = true;
+    return 0;
+  }
+
+  // A remote server may offer the extension and still refuse the attach,
+  // which it reports as an X error: caught here, and then the plain image.
+  bool open_shared(const XWindowAttributes& attributes, int width, int height) {
+    if (!XShmQueryExtension(display_)) return false;
+    XImage* image = XShmCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
+                                    nullptr, &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!image) return false;
+    segment_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+    void* memory = segment_.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(segment_.shmid, nullptr, 0);
+    if (memory == reinterpret_cast<void*>(-1)) {
+      if (segment_.shmid >= 0) shmctl(segment_.shmid, IPC_RMID, nullptr);
+      XDestroyImage(image);
+      return false;
+    }
+    segment_.shmaddr = image->data = static_cast<char*>(memory);
+    segment_.readOnly = False;
+    XSync(display_, False);
+    attach_failed = false;
+    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(note_attach_error);
+    const bool attached = XShmAttach(display_, &segment_) && (XSync(display_, False), !attach_failed);
+    XSetErrorHandler(previous);
+    shmctl(segment_.shmid, IPC_RMID, nullptr);  // freed once both sides let go
+    if (!attached) {
+      shmdt(memory);
+      image->data = nullptr;
+      XDestroyImage(image);
+      return false;
+    }
+    image_ = image;
+    shared_ = true;
+    return true;
+  }
+
   static bool host_is_lsb_first() {
     const uint16_t probe = 1;
     unsigned char first;
@@ -118,11 +173,14 @@ class XImagePresenter {
   Display* display_ = nullptr;
   ::Window window_ = 0;
   GC gc_ = nullptr;
-  XImage* image_ = nullptr;  // its data is bytes_; never destroyed: it lives as long as the window
+  XImage* image_ = nullptr;  // its data is bytes_ or the segment; never destroyed: it lives as long as the window
   std::vector<char> bytes_;
+  XShmSegmentInfo segment_{};
+  bool shared_ = false;
   Channel red_{0}, green_{0}, blue_{0};
 };
 
+bool XImagePresenter::attach_failed = false;
 XImagePresenter presenter;  // window thread only
 
 }  // namespace
