@@ -44,12 +44,13 @@ BENCH_ONE_STORE_PER_PIXEL void TVout::bitmap(int xorg, int yorg, const uint8_t* 
   const int s = scale;
   const int columns = a[0];
   const int rows = a[1];
-  for (int r = 0; r < rows; ++r) {
-    const uint8_t* const row = a + 2 + r;
-    for (int c = 0; c < columns; ++c) {
-      const uint32_t rgb = bgi::rgb_of((row[c / 8] & (0x80 >> (c % 8))) ? GREEN : BLUE);
-      for (int y = s * (yorg + r); y < s * (yorg + r + 1); ++y)
-        for (int x = s * (xorg + c); x < s * (xorg + c + 1); ++x) at.put(x, y, rgb);
+  // As the host paints it: screen row by screen row, each from the left.
+  for (int y = s * yorg; y < s * (yorg + rows); ++y) {
+    const uint8_t* const row = a + 2 + (y - s * yorg) / s;
+    int column = 0, repeat = 0;
+    for (int x = s * xorg; x < s * (xorg + columns); ++x) {
+      at.put(x, y, bgi::rgb_of((row[column / 8] & (0x80 >> (column % 8))) ? GREEN : BLUE));
+      if (++repeat == s) repeat = 0, ++column;
     }
   }
 }
