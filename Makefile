@@ -68,7 +68,7 @@ test-windows:
 # The game for the browser: build-web/index.html, tvdemo.js, tvdemo.wasm,
 # and tvdemo.html in one file. Debian's emscripten.
 web:
-	scripts/web-deps.sh build
+	scripts/install-deps.sh web
 	JOBS=$(JOBS) scripts/web-build.sh build-web
 
 # That build, and a sketch of the test's own, in headless Chromium.

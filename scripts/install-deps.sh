@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that a make target needs, when any is missing.
-#   scripts/install-deps.sh run|test|bench|screenshot|package|windows|test-windows|wine
+#   scripts/install-deps.sh run|test|bench|screenshot|package|windows|test-windows|wine|web|test-web
 # Without dpkg and apt-get it installs nothing: it looks for the tools and
 # libraries themselves, names what is missing, and goes on when nothing is.
 set -euo pipefail
@@ -23,7 +23,11 @@ package_tests=("${packaging[@]}" clang-16 binutils desktop-file-utils)
 # Windows is built from the source package of the installed libsdl2-dev,
 # which dpkg-dev unpacks.
 windows=(g++-mingw-w64-x86-64-posix cmake make libsdl2-dev dpkg-dev zip)
-usage="usage: $0 run|test|bench|screenshot|package|windows|test-windows|wine"
+# The browser build: Debian's emscripten ships its prebuilt system
+# libraries, so it works offline. Its test drives Debian's chromium headless,
+# with npm for the test's one package unless a node with npm is on PATH.
+web=(emscripten cmake make)
+usage="usage: $0 run|test|bench|screenshot|package|windows|test-windows|wine|web|test-web"
 case "${1:-run}" in
   run) wanted=("${build[@]}") ;;
   test) wanted=("${build[@]}" libgtest-dev "${display_tests[@]}" "${package_tests[@]}") ;;
@@ -35,6 +39,11 @@ case "${1:-run}" in
   test-windows) wanted=("${windows[@]}" "${build[@]}" libgtest-dev "${display_tests[@]}" unzip) ;;
   # 64-bit Wine only: no i386 architecture to add.
   wine) wanted=(wine64) ;;
+  web) wanted=("${web[@]}") ;;
+  test-web)
+    wanted=("${web[@]}" chromium)
+    command -v npm >/dev/null 2>&1 || wanted+=(npm)
+    ;;
   *) echo "$usage" >&2; exit 2 ;;
 esac
 
@@ -82,6 +91,7 @@ missing_without_dpkg() {
     desktop-file-utils) have desktop-file-validate || echo "desktop-file-validate" ;;
     g++-mingw-w64-x86-64-posix) have x86_64-w64-mingw32-g++-posix || echo "x86_64-w64-mingw32-g++-posix (mingw-w64)" ;;
     wine64) have_any wine64 wine || echo "wine64" ;;
+    emscripten) have_any emcmake || echo "emscripten (emcmake)" ;;
     *) have "$1" || echo "$1" ;;  # the package's own program: xauth, openbox, zip, ...
   esac
 }

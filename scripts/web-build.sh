@@ -14,7 +14,7 @@ shift || true
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 for tool in emcmake emcc; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: run scripts/web-deps.sh build" >&2; exit 1; }
+  command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: run scripts/install-deps.sh web" >&2; exit 1; }
 done
 # Release: optimised, no debug information. Emscripten's own .html output
 # is not used (it fails at -O2 here); the page is ours. No link-time

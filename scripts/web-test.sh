@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build-web}
 
-scripts/web-deps.sh test
+scripts/install-deps.sh test-web
 # The game, and the test's own sketch beside it.
 scripts/web-build.sh "$out" -DTVHOST_WEB_TESTS=ON
 # Never a browser download, whatever the package's defaults.

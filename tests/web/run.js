@@ -122,7 +122,7 @@ watchdog.unref();
 async function main() {
   const chromium = findChromium();
   if (!chromium) {
-    console.log('not ok - chromium: not found on PATH (scripts/web-deps.sh test installs it)');
+    console.log('not ok - chromium: not found on PATH (scripts/install-deps.sh test-web installs it)');
     console.log('0 passed, 1 failed');
     process.exit(1);
   }
