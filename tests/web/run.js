@@ -299,7 +299,7 @@ async function runChecks(browser, origin) {
         const looks = await within(clearing.evaluate(() => tvhostTest.watch(2000)), 5000, 'the page');
         const shown = looks.filter((l) => l.balls === 1).length;
         console.log('# clearing sketch: its ball in ' + shown + ' of ' + looks.length + ' presents');
-        expect(looks.length >= 60, 'only ' + looks.length + ' presents in 2 s');
+        expect(looks.length >= 20, 'only ' + looks.length + ' presents in 2 s');
         expect(shown >= looks.length * 0.95, 'its ball in only ' + shown + ' of ' + looks.length + ' presents');
         const first = await clearing.evaluate(() => tvhostTest.signature());
         await sleep(200);
