@@ -26,12 +26,12 @@ struct Errand {
   std::mutex mutex;
   std::condition_variable finished_changed;
   bool finished = false;
-  bool flush_all = false;
+  bool ending = false;  // for end_process: flush everything, stay until the end
   std::string line;
 };
 
 void run(Errand& errand) {
-  if (errand.flush_all) std::fflush(nullptr);
+  if (errand.ending) std::fflush(nullptr);
   if (!errand.line.empty()) {
     std::fputs(errand.line.c_str(), stderr);
     std::fflush(stderr);
@@ -44,9 +44,15 @@ void do_without_hanging(std::shared_ptr<Errand> errand) {
   try {
     std::thread([errand] {
       run(*errand);
-      std::lock_guard<std::mutex> hold(errand->mutex);
-      errand->finished = true;
-      errand->finished_changed.notify_all();
+      {
+        std::lock_guard<std::mutex> hold(errand->mutex);
+        errand->finished = true;
+        errand->finished_changed.notify_all();
+      }
+      // Before the end, stay until the process goes: a thread still on its
+      // way out while the process ends has been seen to end a Wine process
+      // by SIGKILL instead of its status.
+      while (errand->ending) std::this_thread::sleep_for(std::chrono::hours(1));
     }).detach();
   } catch (const std::system_error&) {
     run(*errand);
@@ -56,9 +62,9 @@ void do_without_hanging(std::shared_ptr<Errand> errand) {
   errand->finished_changed.wait_for(hold, stream_patience, [&] { return errand->finished; });
 }
 
-std::shared_ptr<Errand> errand_for(const char* line, bool flush_all) {
+std::shared_ptr<Errand> errand_for(const char* line, bool ending) {
   auto errand = std::make_shared<Errand>();
-  errand->flush_all = flush_all;
+  errand->ending = ending;
   if (line) errand->line = std::string(line) + "\n";
   return errand;
 }
