@@ -78,8 +78,10 @@ void end_process(int status, const char* line) {
 
 void display_lost() { end_process(1, "The display connection was lost."); }
 
+void tell_user(const char* line) { do_without_hanging(errand_for(line, false)); }
+
 void report_error(const char* message) {
-  do_without_hanging(errand_for(message, false));
+  tell_user(message);
   if (auto* show = error_box.load()) show(message);
 }
 

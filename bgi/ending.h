@@ -15,8 +15,10 @@ namespace bgi {
 // The display went away under the window: one line and status 1.
 [[noreturn]] void display_lost();
 
-// Tells the user of a failure: one line on stderr (never waiting long for
-// it), and the error box where the window layer has installed one.
+// One line on stderr (a newline is added), never waiting long for it.
+void tell_user(const char* line);
+// Tells the user of a failure: that line, and the error box where the
+// window layer has installed one.
 void report_error(const char* message);
 void set_error_box(void (*show)(const char* message));
 

@@ -23,9 +23,13 @@ void end_process(int status, const char* line) {
 
 void display_lost() { end_process(1, "The display connection was lost."); }
 
-void report_error(const char* message) {
-  std::fprintf(stderr, "%s\n", message);
+void tell_user(const char* line) {
+  std::fprintf(stderr, "%s\n", line);
   std::fflush(stderr);
+}
+
+void report_error(const char* message) {
+  tell_user(message);
   if (auto* show = error_box.load()) show(message);
 }
 

@@ -4,8 +4,6 @@
 // drawing thread. A lost connection, a window destroyed under us or a
 // graphics context freed by another client end the process with one line;
 // any other error is told once and the window goes on.
-#include <poll.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -19,14 +17,6 @@ namespace bgi::x11 {
 namespace {
 
 std::atomic<unsigned long> our_window{0};
-
-// A line on stderr that never waits for a reader: stderr may be a pipe
-// that nobody empties. A pipe that says it can be written takes a short
-// line whole.
-void tell(const std::string& line) {
-  pollfd out{STDERR_FILENO, POLLOUT, 0};
-  if (poll(&out, 1, 100) == 1 && (out.revents & POLLOUT)) (void)!write(STDERR_FILENO, line.data(), line.size());
-}
 
 std::string error_text(Display* display, const XErrorEvent& error) {
   char text[120] = "";
@@ -53,7 +43,7 @@ int on_error(Display* display, XErrorEvent* error) {
   static std::set<int> told;  // error and request codes already reported
   std::lock_guard<std::mutex> hold(told_mutex);
   if (told.insert(error->error_code << 16 | error->request_code << 8 | error->minor_code).second)
-    tell("X error ignored, the window goes on: " + error_text(display, *error) + "\n");
+    tell_user(("X error ignored, the window goes on: " + error_text(display, *error)).c_str());
   return 0;
 }
 
