@@ -123,28 +123,28 @@ Canvas::Taken Window::take_picture(uint32_t* dst) {
 // is shown again, for a window that lost its pixels.
 void Window::present() {
   const Clock::time_point started = Clock::now();
-  Canvas::Taken taken{};
-  if (platform::own_presenter_active()) {
-    taken = take_picture(staging_.data());
-    platform::own_present(staging_.data());
-  } else {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  // Where the picture goes: straight into the window surface when it has
+  // the canvas's format, else into the staging buffer.
+  SDL_Surface* surface = nullptr;
+  bool direct = false;
+  if (!platform::own_presenter_active()) {
+    surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w == request_.width &&
-                        surface->h == request_.height && surface->pitch == request_.width * 4 &&
-                        !SDL_MUSTLOCK(surface);
-    if (direct) {
-      taken = take_picture(static_cast<uint32_t*>(surface->pixels));
-    } else {
-      taken = take_picture(staging_.data());
-      if (staging_surface_) SDL_BlitSurface(staging_surface_, nullptr, surface, nullptr);
-    }
-    SDL_UpdateWindowSurface(window_);
+    direct = surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w == request_.width &&
+             surface->h == request_.height && surface->pitch == request_.width * 4 && !SDL_MUSTLOCK(surface);
   }
+  const Canvas::Taken taken = take_picture(direct ? static_cast<uint32_t*>(surface->pixels) : staging_.data());
   if (taken.outcome == Canvas::Outcome::pending) {
-    // The frame comes with a later take, a refresh after this one or more.
+    // The frame comes with a later take, a refresh after this one or more;
+    // until then the screen keeps the last one.
     schedule_.picture_changed();
     return;
+  }
+  if (!surface) {
+    platform::own_present(staging_.data());
+  } else {
+    if (!direct && staging_surface_) SDL_BlitSurface(staging_surface_, nullptr, surface, nullptr);
+    SDL_UpdateWindowSurface(window_);
   }
 
   // The refresh period runs from copy to copy; a copy at a boundary starts
