@@ -185,34 +185,32 @@ class LostWakeUp : public testing::Test {
   }
 };
 
+// Set by the test: the next present's observer, called right after its
+// copy, stores this pixel with its wake-up dropped, so that only the settle
+// copy can bring it.
+std::atomic<uint32_t> pixel_after_copy{0};
+constexpr int kLatePixelX = 3, kLatePixelY = 3;
+
+void store_after_copy(const uint32_t*, bool) {
+  const uint32_t rgb = pixel_after_copy.exchange(0);
+  if (rgb == 0) return;
+  drop_wake_ups.store(true);
+  bgi::attached_canvas()->put_pixel(kLatePixelX, kLatePixelY, rgb);
+  drop_wake_ups.store(false);
+}
+
 TEST_F(LostWakeUp, APixelStoredAsACopyEndsReachesTheScreenWithTheSettleCopy) {
-  const int px = 3, py = 3;
-  uint32_t rgb = 0x10E020;
-  bool stored_before_settle = false;
-  uint64_t presents_at_store = 0;
-  // A slow build may reach the settle copy before the store: try again. The
-  // present count only rises when a present ends, so whether the store came
-  // before the settle copy is told by that copy's start.
-  testx::wait_until(
-      [&] {
-        if (!wait_for_idle()) return false;
-        ++rgb;  // a colour no earlier try has stored
-        const bgi::PresentStats before = bgi::present_stats();
-        putpixel(px + 1, py, WHITE);  // wakes the window
-        const bgi::PresentStats first = wait_for_count(before.count + 1);
-        drop_wake_ups.store(true);
-        putpixel(px, py, static_cast<int>((rgb >> 16) | (rgb & 0xFF00) | (rgb & 0xFF) << 16));
-        const int64_t stored_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                      std::chrono::steady_clock::now().time_since_epoch())
-                                      .count();
-        presents_at_store = first.count;
-        drop_wake_ups.store(false);
-        const bgi::PresentStats settle = wait_for_count(first.count + 1);
-        stored_before_settle = settle.count == first.count + 1 && settle.last_copy_start_ns > stored_ns;
-        return stored_before_settle;
-      },
-      milliseconds(10000), milliseconds(0));
-  ASSERT_TRUE(stored_before_settle) << "could not store the pixel between a copy and its settle copy";
+  const int px = kLatePixelX, py = kLatePixelY;
+  const uint32_t rgb = 0x10E020;
+  ASSERT_TRUE(wait_for_idle());
+  const bgi::PresentStats before = bgi::present_stats();
+  pixel_after_copy.store(rgb);
+  bgi::set_present_observer(store_after_copy);
+  putpixel(px + 1, py, WHITE);  // wakes the window
+  const bgi::PresentStats first = wait_for_count(before.count + 1);
+  bgi::set_present_observer(nullptr);
+  ASSERT_EQ(pixel_after_copy.load(), 0u) << "no present stored the pixel after its copy";
+  const uint64_t presents_at_store = first.count;
 
   uint32_t seen = 0;
   testx::wait_until(
