@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <thread>
 
 namespace bgi {
@@ -148,13 +151,30 @@ bool misses_picture(int cx, int cy, int radius, int width, int height) {
   return r > 2 && far_x * far_x + far_y * far_y < (r - 2) * (r - 2);
 }
 
+// The picture starts black, all bits zero. calloc hands out pages the
+// system has zeroed and maps them only as they are touched: a
+// value-initialised array would first write a megabyte, about a millisecond
+// of page faults before the window can open.
+static_assert(sizeof(Pixel) == sizeof(uint32_t) && Pixel::is_always_lock_free &&
+                  std::is_trivially_default_constructible_v<Pixel> &&
+                  std::is_trivially_destructible_v<Pixel>,
+              "a pixel must be its 32 bits and nothing more, so that zeroed memory holds black pixels");
+
+std::atomic<uint32_t>* zeroed_pixels(size_t count) {
+  void* memory = std::calloc(std::max<size_t>(count, 1), sizeof(Pixel));
+  if (!memory) throw std::bad_alloc();
+  return static_cast<Pixel*>(memory);
+}
+
 }  // namespace
+
+void Canvas::FreePixels::operator()(std::atomic<uint32_t>* pixels) const { std::free(pixels); }
 
 Canvas::Canvas(int width, int height, void (*on_dirty)())
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       on_dirty_(on_dirty),
-      pixels_(new std::atomic<uint32_t>[static_cast<size_t>(width_) * height_]()) {}
+      pixels_(zeroed_pixels(static_cast<size_t>(width_) * height_)) {}
 
 void Canvas::circle(int cx, int cy, int radius, uint32_t rgb) {
   if (radius < 0) return;

@@ -138,7 +138,10 @@ class Canvas {
   const int width_;
   const int height_;
   void (*const on_dirty_)();
-  std::unique_ptr<std::atomic<uint32_t>[]> pixels_;
+  struct FreePixels {
+    void operator()(std::atomic<uint32_t>* pixels) const;
+  };
+  std::unique_ptr<std::atomic<uint32_t>[], FreePixels> pixels_;
   std::atomic<bool> shape_busy_{false};
   std::atomic<int> copies_waiting_{0};
   std::atomic<bool> dirty_{false};

@@ -55,6 +55,7 @@ class Window {
 
  private:
   void present();
+  uint32_t* staging();
   Canvas::Taken take_picture(uint32_t* dst);
   // How long a present waits for the sketch's next frame boundary; a frame
   // that ends later is shown by a later present, unless it takes longer
@@ -101,13 +102,22 @@ bool Window::open(std::string& error) {
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
     schedule_.set_refresh(std::chrono::microseconds(1000000 / mode.refresh_rate));
 
-  staging_.resize(static_cast<size_t>(request_.width) * request_.height);
-  staging_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(staging_.data(), request_.width, request_.height,
-                                                        32, request_.width * 4, SDL_PIXELFORMAT_RGB888);
   platform::before_window_shown(window_);
   SDL_ShowWindow(window_);
   present();
   return true;
+}
+
+// Made on first use: a surface in the canvas's own format (every 24-bit
+// screen) takes the picture straight, and zeroing a megabyte it never needs
+// would hold up the first present.
+uint32_t* Window::staging() {
+  if (staging_.empty()) {
+    staging_.resize(static_cast<size_t>(request_.width) * request_.height);
+    staging_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(staging_.data(), request_.width, request_.height, 32,
+                                                          request_.width * 4, SDL_PIXELFORMAT_RGB888);
+  }
+  return staging_.data();
 }
 
 // Copies the picture into dst, a whole frame if the sketch marks frames.
@@ -133,7 +143,7 @@ void Window::present() {
     direct = surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w == request_.width &&
              surface->h == request_.height && surface->pitch == request_.width * 4 && !SDL_MUSTLOCK(surface);
   }
-  const Canvas::Taken taken = take_picture(direct ? static_cast<uint32_t*>(surface->pixels) : staging_.data());
+  const Canvas::Taken taken = take_picture(direct ? static_cast<uint32_t*>(surface->pixels) : staging());
   if (taken.outcome == Canvas::Outcome::pending) {
     // The frame comes with a later take, a refresh after this one or more;
     // until then the screen keeps the last one.
