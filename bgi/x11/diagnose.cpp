@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,14 @@ DisplayName parse(const std::string& name) {
   auto digits = [](const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; };
   parts.parsed = !parts.number.empty() && digits(parts.number) && digits(parts.screen);
   return parts;
+}
+
+// Whether the display's screen is one of the server's `screens`.
+std::string screen_cause(const DisplayName& parts, const std::string& quoted, int screens) {
+  const long screen = parts.screen.empty() ? 0 : std::strtol(parts.screen.c_str(), nullptr, 10);
+  if (screen < screens && parts.screen.size() <= 9) return "";
+  return "the X server at " + quoted + " has no screen " + quote_value(parts.screen.c_str()) + " (it has " +
+         std::to_string(screens) + (screens == 1 ? " screen)" : " screens)");
 }
 
 bool out_of_resources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS; }
@@ -80,20 +89,51 @@ int connect_local(const std::string& number) {
   return -error;
 }
 
+// Reads exactly `count` bytes unless the peer closes first or `deadline`
+// passes: false then, with `timed_out` saying which.
+bool read_until(int fd, unsigned char* into, size_t count, std::chrono::steady_clock::time_point deadline,
+                bool& timed_out) {
+  timed_out = false;
+  for (size_t got = 0; got < count;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0) {
+      timed_out = true;
+      return false;
+    }
+    const ssize_t read = recv(fd, into + got, count - got, 0);
+    if (read <= 0) return false;
+    got += size_t(read);
+  }
+  return true;
+}
+
 // Whether what listens answers a connection setup as an X server does (its
 // first byte says failed, success or authenticate), within the patience:
-// Xlib would wait for ever. Empty when it does.
-std::string answer_cause(int fd, const std::string& quoted) {
+// Xlib would wait for ever. Empty when it does. A server that took the
+// connection says in the same answer how many screens it has: `screens`,
+// else -1 (it asks for authorisation, which Xlib brings).
+std::string answer_cause(int fd, const std::string& quoted, int& screens) {
+  screens = -1;
   // Little-endian, protocol 11.0, no authorisation: a refusal is an answer too.
   const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   if (send(fd, setup, sizeof setup, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof setup))
     return "the X server at " + quoted + " closed the connection before it answered";
-  pollfd answer{fd, POLLIN, 0};
-  if (poll(&answer, 1, answer_patience_ms) <= 0)
-    return "the X server at " + quoted + " did not answer within " + std::to_string(answer_patience_ms / 1000) + ".0 s";
-  unsigned char first = 0;
-  if (recv(fd, &first, 1, 0) != 1) return "the X server at " + quoted + " closed the connection before it answered";
-  if (first > 2) return "what answers at " + quoted + " is no X server";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer_patience_ms);
+  // The success answer's fixed part: 8 bytes of header, then 20 of ids and
+  // lengths before the count of screens.
+  constexpr size_t screens_at = 28;
+  unsigned char answer[screens_at + 1] = {};
+  bool timed_out = false;
+  if (!read_until(fd, answer, 1, deadline, timed_out) ||
+      (answer[0] == 1 && !read_until(fd, answer + 1, screens_at, deadline, timed_out))) {
+    if (timed_out)
+      return "the X server at " + quoted + " did not answer within " + std::to_string(answer_patience_ms / 1000) +
+             ".0 s";
+    return "the X server at " + quoted + " closed the connection before it answered";
+  }
+  if (answer[0] > 2) return "what answers at " + quoted + " is no X server";
+  if (answer[0] == 1) screens = answer[screens_at];
   return "";
 }
 
@@ -102,10 +142,11 @@ int held_socket = -1;  // window thread only
 
 // Whether an X server listens and answers at a local display's socket;
 // empty when it does.
-std::string local_socket_cause(const std::string& number, const std::string& quoted) {
+std::string local_socket_cause(const std::string& number, const std::string& quoted, int& screens) {
+  screens = -1;
   const int fd = connect_local(number);
   if (fd >= 0) {
-    const std::string cause = answer_cause(fd, quoted);
+    const std::string cause = answer_cause(fd, quoted, screens);
     if (cause.empty()) {
       held_socket = fd;
     } else {
@@ -175,14 +216,17 @@ std::string cause_of_no_connection() {
   const DisplayName parts = parse(name);
   if (!parts.parsed) return quoted + " is not a display name (host:display.screen)";
   const bool local = parts.host.empty() || parts.host == "unix";
+  int screens = -1;
   if (local) {
-    const std::string cause = local_socket_cause(parts.number, quoted);
+    const std::string cause = local_socket_cause(parts.number, quoted, screens);
     if (!cause.empty()) return cause;
   }
   // Xlib needs a socket and the authority file: without them it would
   // fail as though refused.
   if (const int error = descriptors_short(2))
     return "no connection to the X server at " + quoted + " could be made (" + std::strerror(error) + ")";
+  // A server that took the asking connection has said all Xlib would.
+  if (screens >= 0) return screen_cause(parts, quoted, screens);
   // The server itself, at its default screen: DISPLAY's own screen number
   // fails the connection when the server has no such screen.
   std::string server_said;
@@ -196,13 +240,8 @@ std::string cause_of_no_connection() {
     return "the X server at " + quoted + " refused the connection (" +
            (server_said.empty() ? "not authorised" : quote_value(server_said.c_str())) + ": check XAUTHORITY)";
   }
-  const int screens = ScreenCount(display);
   held_connection = display;
-  const long screen = parts.screen.empty() ? 0 : std::strtol(parts.screen.c_str(), nullptr, 10);
-  if (screen >= screens || parts.screen.size() > 9)
-    return "the X server at " + quoted + " has no screen " + quote_value(parts.screen.c_str()) + " (it has " +
-           std::to_string(screens) + (screens == 1 ? " screen)" : " screens)");
-  return "";
+  return screen_cause(parts, quoted, ScreenCount(display));
 }
 
 }  // namespace bgi::x11
