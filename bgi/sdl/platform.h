@@ -19,6 +19,9 @@ void name_window_thread();  // so tools can tell it from the drawing thread
 // whole message for the user in error, when no display will do: SDL is
 // then not started at all (its drivers crash or hang on some).
 bool prepare_video_start(const char*& drivers, std::string& error);
+// SDL_Init has returned, whether or not it started: undoes what
+// prepare_video_start set for the start alone.
+void video_start_over();
 // Why SDL's video start failed after prepare_video_start, as the whole
 // message for the user.
 std::string no_display_message(const std::string& sdl_reason);

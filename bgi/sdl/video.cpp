@@ -51,7 +51,9 @@ bool start_video(std::string& error) {
   // Over a user's SDL_VIDEODRIVER too: the platform may have struck a
   // driver of it that would not start safely.
   if (drivers) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers, SDL_HINT_OVERRIDE);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SDL_GetCurrentVideoDriver()) {
+  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GetCurrentVideoDriver();
+  platform::video_start_over();
+  if (!started) {
     no_display.store(true);
     error = no_display_message();
     return false;

@@ -25,6 +25,8 @@ std::string no_display_message(const std::string& sdl_reason) {
 
 const char* display_drivers() { return "windows"; }
 
+void video_start_over() {}
+
 void before_window_created(const std::string&) {}
 void window_created(SDL_Window*) {}
 

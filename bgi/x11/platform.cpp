@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "quote.h"
@@ -67,16 +68,8 @@ bool prepare_users_drivers(const char* chosen, const char*& drivers, std::string
   return true;
 }
 
-}  // namespace
-
-void name_window_thread() { pthread_setname_np(pthread_self(), "bgi-window"); }
-
-bool prepare_video_start(const char*& drivers, std::string& error) {
-  x11::keep_standard_descriptors_open();
-  // A connection the server dropped must end in our message, not a signal.
-  std::signal(SIGPIPE, SIG_IGN);
-  x11::catch_lost_connection();
-  x11::keep_off_session_buses();
+// The drivers SDL may try, or false with the whole message when none will do.
+bool choose_drivers(const char*& drivers, std::string& error) {
   drivers = nullptr;
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (chosen && *chosen) return prepare_users_drivers(chosen, drivers, error);
@@ -106,6 +99,25 @@ bool prepare_video_start(const char*& drivers, std::string& error) {
           ". Run it in a desktop session, or under xvfb-run.";
   return false;
 }
+
+}  // namespace
+
+void name_window_thread() { pthread_setname_np(pthread_self(), "bgi-window"); }
+
+bool prepare_video_start(const char*& drivers, std::string& error) {
+  x11::keep_standard_descriptors_open();
+  // A connection the server dropped must end in our message, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  x11::catch_lost_connection();
+  x11::keep_off_session_buses();
+  if (!choose_drivers(drivers, error)) return false;
+  // Only where SDL starts Xlib's input method: libxkbcommon, which reads
+  // the same setting on Wayland, cannot map /dev/null and says so.
+  if (drivers && std::strcmp(drivers, "x11") == 0) x11::skip_compose_table();
+  return true;
+}
+
+void video_start_over() { x11::give_back_compose_setting(); }
 
 // SDL failed where the start found a display that takes us.
 std::string no_display_message(const std::string& sdl_reason) {

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "x11.h"
 
@@ -33,6 +35,33 @@ void keep_standard_descriptors_open() {
 void keep_off_session_buses() {
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   setenv("DBUS_SYSTEM_BUS_ADDRESS", "disabled:", 1);
+}
+
+// SDL's video start opens an X input method for text input, and Xlib's
+// built-in one parses the locale's whole Compose file into its table of
+// compose sequences: about 18 ms of CPU, most of the start. The layer reads
+// key state, never text, so during SDL's start the table comes from an
+// empty file; the user's own setting is put back as soon as it is over.
+// Set and put back on the window thread while initwindow's caller waits.
+namespace {
+bool compose_file_set = false;
+std::optional<std::string> users_compose_file;
+}  // namespace
+
+void skip_compose_table() {
+  const char* users = std::getenv("XCOMPOSEFILE");
+  users_compose_file = users ? std::optional<std::string>(users) : std::nullopt;
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  compose_file_set = true;
+}
+
+void give_back_compose_setting() {
+  if (!compose_file_set) return;
+  if (users_compose_file)
+    setenv("XCOMPOSEFILE", users_compose_file->c_str(), 1);
+  else
+    unsetenv("XCOMPOSEFILE");
+  compose_file_set = false;
 }
 
 }  // namespace bgi::x11

@@ -28,6 +28,8 @@ long screen_of_display();  // DISPLAY's screen number, 0 when it names none
 // The start's process-wide set-up (start_guards.cpp).
 void keep_standard_descriptors_open();
 void keep_off_session_buses();
+void skip_compose_table();        // for SDL's video start only
+void give_back_compose_setting();  // once it is over
 
 }  // namespace bgi::x11
 

@@ -5,6 +5,8 @@
 //   window_child keep-open  a window with closeflag false, drawing on
 //   window_child flush      prints a line to a buffered stdout, then draws
 //                           on until a close request ends the process
+//   window_child compose    initwindow, then prints XCOMPOSEFILE as the
+//                           sketch finds it, and ends
 #include <unistd.h>
 
 #include <chrono>
@@ -43,6 +45,13 @@ int main(int argc, char** argv) {
     std::printf("drawn before the close request\n");
     draw_forever();
   }
-  std::fprintf(stderr, "usage: %s size W H | keep-open | flush\n", argv[0]);
+  if (argc == 2 && std::strcmp(argv[1], "compose") == 0) {
+    const int result = initwindow(600, 480, "child");
+    const char* setting = std::getenv("XCOMPOSEFILE");
+    std::printf("initwindow %d, XCOMPOSEFILE %s\n", result, setting ? setting : "unset");
+    std::fflush(nullptr);
+    _exit(0);  // the window thread is running
+  }
+  std::fprintf(stderr, "usage: %s size W H | keep-open | flush | compose\n", argv[0]);
   return 2;
 }
