@@ -7,7 +7,7 @@
 #   BENCH_SOAK_SECONDS=600 bench/run.sh   the full 10-minute soak
 #
 # Other knobs (all optional): BENCH_DRAW_PROCESSES (5), BENCH_DRAW_ROUNDS
-# (300 per process), BENCH_START_RUNS (20), BENCH_LATENCY_SAMPLES (400),
+# (300 per process), BENCH_START_RUNS (40), BENCH_LATENCY_SAMPLES (400),
 # BENCH_IDLE_SAMPLES (30), BENCH_IDLE_SECONDS (5), BENCH_PRESENT_SECONDS (5),
 # BENCH_PAIR_TURNS (8), BENCH_PAIR_SECONDS (1), BENCH_BUILD_DIR. Arguments go to the drawing-cost program's Google
 # Benchmark part (e.g. --benchmark_repetitions=30). Full program output goes to

@@ -24,7 +24,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int width = 600, height = 480;
 
+// The layer's own shortcuts for SDL's video start: both D-Bus buses get an
+// address that fails at once (SDL would ask the session bus for input
+// methods and the screensaver, and libdbus would run dbus-launch), and
+// Xlib's input method gets an empty table of compose sequences instead of
+// parsing the locale's Compose file.
+void start_as_the_layer_does() {
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", "disabled:", 1);
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+}
+
 int start() {
+  start_as_the_layer_does();
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_Window* window = SDL_CreateWindow("SDL floor", 0, 0, width, height, 0);
@@ -44,6 +56,7 @@ void scribble(std::vector<uint32_t>& picture, int frame) {
 }
 
 int presents(double seconds) {
+  start_as_the_layer_does();
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_Window* window = SDL_CreateWindow("SDL floor", 0, 0, width, height, 0);

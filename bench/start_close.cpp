@@ -6,7 +6,7 @@
 //          background of its own) shows that colour until its first present.
 //   close: WM_DELETE_WINDOW sent -> waitpid sees the process gone.
 //   bench_start_close path/to/tvdemo [path/to/bench_sdl_floor]
-// runs BENCH_START_RUNS times (20 by default); with the floor, a plain SDL
+// runs BENCH_START_RUNS times (40 by default); with the floor, a plain SDL
 // program that opens its window surface and presents once takes turns with
 // the game, start for start, and the game's start is set against it.
 #include <X11/Xlib.h>
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   // machine changes start times by tens of per cent from second to second,
   // so the ratio is taken pair by pair, and the figure is their median.
   std::vector<double> pair_ratios;
-  const long runs = env_number("BENCH_START_RUNS", 20);
+  const long runs = env_number("BENCH_START_RUNS", 40);
   try {
     for (long i = 0; i < runs; ++i) {
       const size_t games = results.start_ms.size(), floors = floor.start_ms.size();
