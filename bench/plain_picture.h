@@ -25,14 +25,15 @@ struct Raster {
   uint32_t* pixels;
   int width, height;
 
-  // One clipped store: what a single pixel call has to do at the least.
+  // One clipped store: what a single pixel call has to do at the least,
+  // with the layer's own shortcut (one unsigned compare per axis).
   // The empty asm hides x from the optimiser (no instruction), so that the
   // clip test stays one per pixel: otherwise the compiler folds a bitmap
   // row's run of puts into one span clipped once, which the layer, taking
   // one call per pixel, may not do.
   void put(int x, int y, uint32_t rgb) const {
     asm("" : "+r"(x));
-    if (x >= 0 && y >= 0 && x < width && y < height) pixels[std::size_t(y) * width + x] = rgb;
+    if (unsigned(x) < unsigned(width) && unsigned(y) < unsigned(height)) pixels[std::size_t(y) * width + x] = rgb;
   }
 };
 
