@@ -39,6 +39,31 @@
 
 namespace bgi {
 
+// A relaxed store that the compiler knows to write this one pixel and
+// nothing else. GCC takes every atomic operation, relaxed ones too, for a
+// barrier to all memory, and would load the picture's size and address
+// again after each pixel; on x86 an aligned 32-bit mov is exactly what a
+// relaxed atomic store compiles to. Elsewhere, and under ThreadSanitizer
+// (which must see every store), the atomic store itself.
+#if defined(__SANITIZE_THREAD__)
+#define TVHOST_PLAIN_PIXEL_STORE 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TVHOST_PLAIN_PIXEL_STORE 0
+#endif
+#endif
+#if !defined(TVHOST_PLAIN_PIXEL_STORE) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define TVHOST_PLAIN_PIXEL_STORE 1
+#endif
+
+inline void store_relaxed(std::atomic<uint32_t>& pixel, uint32_t rgb) {
+#if TVHOST_PLAIN_PIXEL_STORE
+  asm volatile("movl %1, %0" : "=m"(pixel) : "r"(rgb));
+#else
+  pixel.store(rgb, std::memory_order_relaxed);
+#endif
+}
+
 class Canvas {
  public:
   // on_dirty is called (on the drawing thread) each time the picture goes
@@ -54,7 +79,7 @@ class Canvas {
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(width_) ||
         static_cast<unsigned>(y) >= static_cast<unsigned>(height_))
       return false;
-    pixels_[static_cast<size_t>(y) * width_ + x].store(rgb, std::memory_order_relaxed);
+    store_relaxed(pixels_[static_cast<size_t>(y) * width_ + x], rgb);
     mark_dirty();
     return true;
   }
@@ -131,9 +156,13 @@ class Canvas {
     while (copies_waiting_.load(std::memory_order_relaxed) != 0) std::this_thread::yield();
     return ShapeHold(shape_busy_);
   }
+  // One relaxed load on the common path, the picture already marked: the
+  // rest is out of line, so that a single pixel stays small enough to be
+  // inlined into its caller's loop.
   void mark_dirty() {
-    if (!dirty_.load(std::memory_order_relaxed) && !dirty_.exchange(true) && on_dirty_) on_dirty_();
+    if (!dirty_.load(std::memory_order_relaxed)) mark_dirty_slow_path();
   }
+  void mark_dirty_slow_path();
 
   const int width_;
   const int height_;
