@@ -43,12 +43,12 @@ namespace bgi {
 // nothing else. GCC takes every atomic operation, relaxed ones too, for a
 // barrier to all memory, and would load the picture's size and address
 // again after each pixel; on x86 an aligned 32-bit mov is exactly what a
-// relaxed atomic store compiles to. Elsewhere, and under ThreadSanitizer
+// relaxed atomic store compiles to. Elsewhere, and under the sanitizers
 // (which must see every store), the atomic store itself.
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 #define TVHOST_PLAIN_PIXEL_STORE 0
 #elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
 #define TVHOST_PLAIN_PIXEL_STORE 0
 #endif
 #endif
