@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Ending the process and reporting failures without ever hanging on a
+// Ending the process and telling the user without ever hanging on a
 // stream: the slow part runs on a thread of its own, waited for briefly.
 #include "ending.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -20,7 +19,6 @@ namespace {
 // request still feels immediate when one is not.
 constexpr std::chrono::milliseconds stream_patience{250};
 
-std::atomic<void (*)(const char*)> error_box{nullptr};
 
 struct Errand {
   std::mutex mutex;
@@ -76,15 +74,6 @@ void end_process(int status, const char* line) {
   std::_Exit(status);
 }
 
-void display_lost() { end_process(1, "The display connection was lost."); }
-
 void tell_user(const char* line) { do_without_hanging(errand_for(line, false)); }
-
-void report_error(const char* message) {
-  tell_user(message);
-  if (auto* show = error_box.load()) show(message);
-}
-
-void set_error_box(void (*show)(const char* message)) { error_box.store(show); }
 
 }  // namespace bgi
