@@ -151,7 +151,7 @@ void Window::present() {
     return;
   }
   if (!surface) {
-    platform::own_present(staging_.data());
+    platform::own_present(staging());
   } else {
     if (!direct && staging_surface_) SDL_BlitSurface(staging_surface_, nullptr, surface, nullptr);
     SDL_UpdateWindowSurface(window_);

@@ -20,10 +20,7 @@ unsigned long level_in(unsigned long mask, uint32_t value) {
 }  // namespace
 
 std::optional<RawPicture> grab_raw(Display* x, Window w) {
-  XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(x, w, &attributes) || attributes.map_state != IsViewable) return std::nullopt;
-  XImage* image = XGetImage(x, w, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  XImage* image = testx::grab_image(x, w);
   if (!image) return std::nullopt;
   RawPicture picture;
   picture.width = image->width;

@@ -186,6 +186,18 @@ int circle_at(const testx::Picture& picture, uint32_t rgb) {
   return -1;
 }
 
+// Where the window first shows that circle within 5 s; -1 when it never does.
+int wait_for_circle(Display* x, Window w, uint32_t rgb) {
+  int at = -1;
+  testx::wait_until(
+      [&] {
+        const auto picture = testx::grab(x, w);
+        return picture && (at = circle_at(*picture, rgb)) >= 0;
+      },
+      5000ms);
+  return at;
+}
+
 struct ClearingCase {
   const char* name;
   const char* mode;
@@ -217,14 +229,7 @@ INSTANTIATE_TEST_SUITE_P(WholeFrames, ClearingSketch,
 
 TEST_F(SketchSession, ASketchThatDrawsOnceAndSleepsIsShown) {
   start({FRAMES_SKETCH_PATH, "once"});
-  int at = -1;
-  testx::wait_until(
-      [&] {
-        const auto picture = testx::grab(x_.get(), window_);
-        return picture && (at = circle_at(*picture, kWhite)) >= 0;
-      },
-      5000ms);
-  EXPECT_EQ(at, 60 * kScale) << "the circle drawn once never showed";
+  EXPECT_EQ(wait_for_circle(x_.get(), window_, kWhite), 60 * kScale) << "the circle drawn once never showed";
 }
 
 // Once the sketch stops marking frames, the window goes back to showing
@@ -233,13 +238,7 @@ TEST_F(SketchSession, ASketchThatDrawsOnceAndSleepsIsShown) {
 TEST_F(SketchSession, ASketchThatStopsMarkingFramesStillShowsWhatItDraws) {
   start({FRAMES_SKETCH_PATH, "mark-then-draw"});
   // Yellow from the moment it stops marking.
-  ASSERT_TRUE(testx::wait_until(
-      [&] {
-        const auto picture = testx::grab(x_.get(), window_);
-        return picture && circle_at(*picture, kYellow) >= 0;
-      },
-      5000ms))
-      << "the circle drawn after the marks stopped never showed";
+  ASSERT_GE(wait_for_circle(x_.get(), window_, kYellow), 0) << "the circle drawn after the marks stopped never showed";
   std::set<int> places;
   for (const testx::Picture& picture : grab_many(60)) places.insert(circle_at(picture, kYellow));
   places.erase(-1);
@@ -248,13 +247,7 @@ TEST_F(SketchSession, ASketchThatStopsMarkingFramesStillShowsWhatItDraws) {
 
 TEST_F(SketchSession, ASketchThatStopsMarkingAndRestsShowsItsLastDrawing) {
   start({FRAMES_SKETCH_PATH, "mark-then-rest"});
-  int at = -1;
-  testx::wait_until(
-      [&] {
-        const auto picture = testx::grab(x_.get(), window_);
-        return picture && (at = circle_at(*picture, kYellow)) >= 0;
-      },
-      5000ms);
+  const int at = wait_for_circle(x_.get(), window_, kYellow);
   EXPECT_GE(at, 0) << "the last circle, drawn after the marks stopped, never showed";
   // It stays: the window's later copies show it too.
   std::this_thread::sleep_for(200ms);

@@ -112,14 +112,20 @@ function(pkgconfig_sketch name cxx prefix)
   run_sketch(${binary} "LD_LIBRARY_PATH=${prefix}/${libdir}")
 endfunction()
 
-# What dh_strip does to a static library (debhelper 13): debug symbols,
-# comments, notes and GCC's LTO sections and markers go. An archive of
-# bytecode alone is left empty.
-function(strip_like_debian prefix)
+# The static libraries installed under prefix, into out; none is an error.
+function(static_libraries out prefix)
   file(GLOB_RECURSE archives ${prefix}/lib*.a)
   if(NOT archives)
     message(FATAL_ERROR "no static libraries under ${prefix}")
   endif()
+  set(${out} ${archives} PARENT_SCOPE)
+endfunction()
+
+# What dh_strip does to a static library (debhelper 13): debug symbols,
+# comments, notes and GCC's LTO sections and markers go. An archive of
+# bytecode alone is left empty.
+function(strip_like_debian prefix)
+  static_libraries(archives ${prefix})
   foreach(archive IN LISTS archives)
     output_of(sections objdump -h ${archive})
     if(NOT sections MATCHES "\\.gnu\\.lto_" OR NOT sections MATCHES " \\.text")
@@ -134,10 +140,7 @@ endfunction()
 
 # The archives of a package: machine code only, as dh_strip would leave them.
 function(expect_plain_archives prefix)
-  file(GLOB_RECURSE archives ${prefix}/lib*.a)
-  if(NOT archives)
-    message(FATAL_ERROR "no static libraries under ${prefix}")
-  endif()
+  static_libraries(archives ${prefix})
   foreach(archive IN LISTS archives)
     output_of(sections objdump -h ${archive})
     if(sections MATCHES "\\.gnu\\.(debug)?lto_|\\.comment" OR NOT sections MATCHES " \\.text")

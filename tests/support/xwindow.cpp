@@ -207,12 +207,15 @@ std::optional<SizeLimits> size_limits(Display* x, Window w) {
   return limits;
 }
 
-std::optional<Picture> grab(Display* x, Window w) {
+XImage* grab_image(Display* x, Window w) {
   XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(x, w, &attributes) || attributes.map_state != IsViewable)
-    return std::nullopt;
-  XImage* image = XGetImage(x, w, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (!XGetWindowAttributes(x, w, &attributes) || attributes.map_state != IsViewable) return nullptr;
+  return XGetImage(x, w, 0, 0, static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height),
+                   AllPlanes, ZPixmap);
+}
+
+std::optional<Picture> grab(Display* x, Window w) {
+  XImage* image = grab_image(x, w);
   if (!image) return std::nullopt;
   Picture picture;
   picture.width = image->width;

@@ -18,6 +18,7 @@
 // Status) clash with GoogleTest's.
 typedef struct _XDisplay Display;
 typedef unsigned long Window;
+typedef struct _XImage XImage;
 
 namespace testx {
 
@@ -76,6 +77,10 @@ struct Picture {
 };
 // Empty when the window is not viewable or the grab fails.
 std::optional<Picture> grab(Display* x, Window w);
+// The whole window as the server holds it, in its own pixel format, for
+// the caller to XDestroyImage; nullptr when it is not viewable or the grab
+// fails.
+XImage* grab_image(Display* x, Window w);
 
 // WM_PROTOCOLS / WM_DELETE_WINDOW, what a window manager sends when the
 // user clicks the close button.
