@@ -117,11 +117,13 @@ bool prepare_video_start(const char*& drivers, std::string& error) {
   return true;
 }
 
-void video_start_over() { x11::give_back_compose_setting(); }
+void video_start_over() {
+  x11::release_checking_connection();
+  x11::give_back_compose_setting();
+}
 
 // SDL failed where the start found a display that takes us.
 std::string no_display_message(const std::string& sdl_reason) {
-  x11::release_checking_connection();
   const char* name = std::getenv("DISPLAY");
   const std::string where = x11_cause.empty() && name && *name
                                 ? "the X server at DISPLAY=" + quote_value(name)
@@ -134,7 +136,6 @@ std::string no_display_message(const std::string& sdl_reason) {
 const char* display_drivers() { return "x11, wayland"; }
 
 void before_window_created(const std::string& driver) {
-  x11::release_checking_connection();
   if (driver != "x11") return;
   x11::catch_errors();
   x11::prefer_a_visual_sdl_can_show();
