@@ -156,9 +156,13 @@ class Canvas {
     while (copies_waiting_.load(std::memory_order_relaxed) != 0) std::this_thread::yield();
     return ShapeHold(shape_busy_);
   }
+  // One relaxed load on the common path, the picture already marked: the
+  // rest is out of line, so that a single pixel stays small enough to be
+  // inlined into its caller's loop.
   void mark_dirty() {
-    if (!dirty_.load(std::memory_order_relaxed) && !dirty_.exchange(true) && on_dirty_) on_dirty_();
+    if (!dirty_.load(std::memory_order_relaxed)) mark_dirty_slow_path();
   }
+  void mark_dirty_slow_path();
 
   const int width_;
   const int height_;
