@@ -176,10 +176,6 @@ Canvas::Canvas(int width, int height, void (*on_dirty)())
       on_dirty_(on_dirty),
       pixels_(zeroed_pixels(static_cast<size_t>(width_) * height_)) {}
 
-void Canvas::mark_dirty_slow_path() {
-  if (!dirty_.exchange(true) && on_dirty_) on_dirty_();
-}
-
 void Canvas::circle(int cx, int cy, int radius, uint32_t rgb) {
   if (radius < 0) return;
   const int width = width_, height = height_;

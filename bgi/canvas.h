@@ -156,14 +156,9 @@ class Canvas {
     while (copies_waiting_.load(std::memory_order_relaxed) != 0) std::this_thread::yield();
     return ShapeHold(shape_busy_);
   }
-  // One relaxed load on the common path, the picture already marked: the
-  // rest is out of line, which keeps the callers small enough for the
-  // compiler to inline into (with it inline, putpixel and rectangle read
-  // 1.31-1.33x their floors in make bench, against 1.03-1.24x).
   void mark_dirty() {
-    if (!dirty_.load(std::memory_order_relaxed)) mark_dirty_slow_path();
+    if (!dirty_.load(std::memory_order_relaxed) && !dirty_.exchange(true) && on_dirty_) on_dirty_();
   }
-  void mark_dirty_slow_path();
 
   const int width_;
   const int height_;
