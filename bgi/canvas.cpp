@@ -174,7 +174,8 @@ Canvas::Canvas(int width, int height, void (*on_dirty)())
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       on_dirty_(on_dirty),
-      pixels_(zeroed_pixels(static_cast<size_t>(width_) * height_)) {}
+      pixels_(zeroed_pixels(static_cast<size_t>(width_) * height_)),
+      changed_(on_dirty ? std::make_unique<ChangeSignal>(on_dirty) : nullptr) {}
 
 void Canvas::circle(int cx, int cy, int radius, uint32_t rgb) {
   if (radius < 0) return;
@@ -231,7 +232,7 @@ void Canvas::copy_to(uint32_t* dst) {
   // Cleared before copying, so that a call that completes during the copy
   // marks the picture changed again (a lone pixel may still slip through;
   // see the class comment).
-  dirty_.store(false);
+  mark_unchanged();
   copies_waiting_.fetch_add(1, std::memory_order_relaxed);
   const ShapeHold hold(shape_busy_);
   copies_waiting_.fetch_sub(1, std::memory_order_relaxed);
@@ -247,7 +248,7 @@ void Canvas::boundary_slow_path() {
     // This thread makes every store: none can race the copy, so nothing
     // stored before it can miss both the copy and the "changed" mark.
     frame_copy_start_ = Clock::now();
-    dirty_.store(false);
+    mark_unchanged();
     copy_pixels(pixels_.get(), frame_destination_, static_cast<size_t>(width_) * height_);
     aside_ready_ = frame_destination_ == aside_.data();
     frame_destination_ = nullptr;

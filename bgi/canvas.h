@@ -37,52 +37,54 @@
 #include <thread>
 #include <vector>
 
+#include "change_signal.h"
+#include "plain_atomics.h"
+
 namespace bgi {
-
-// A relaxed store that the compiler knows to write this one pixel and
-// nothing else. GCC takes every atomic operation, relaxed ones too, for a
-// barrier to all memory, and would load the picture's size and address
-// again after each pixel; on x86 an aligned 32-bit mov is exactly what a
-// relaxed atomic store compiles to. Elsewhere, and under the sanitizers
-// (which must see every store), the atomic store itself.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define TVHOST_PLAIN_PIXEL_STORE 0
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-#define TVHOST_PLAIN_PIXEL_STORE 0
-#endif
-#endif
-#if !defined(TVHOST_PLAIN_PIXEL_STORE) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define TVHOST_PLAIN_PIXEL_STORE 1
-#endif
-
-inline void store_relaxed(std::atomic<uint32_t>& pixel, uint32_t rgb) {
-#if TVHOST_PLAIN_PIXEL_STORE
-  asm volatile("movl %1, %0" : "=m"(pixel) : "r"(rgb));
-#else
-  pixel.store(rgb, std::memory_order_relaxed);
-#endif
-}
 
 class Canvas {
  public:
-  // on_dirty is called (on the drawing thread) each time the picture goes
-  // from unchanged to changed since the last copy_to.
+  // on_dirty is called each time the picture goes from unchanged to changed
+  // since the last copy_to: on the drawing thread after a shape, soon after
+  // it (through a ChangeSignal) after a single pixel.
   Canvas(int width, int height, void (*on_dirty)() = nullptr);
 
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // Inline: the TV bitmap paints area one pixel call at a time.
-  // False when (x, y) lies outside (one unsigned compare per axis).
-  bool put_pixel(int x, int y, uint32_t rgb) {
-    if (static_cast<unsigned>(x) >= static_cast<unsigned>(width_) ||
-        static_cast<unsigned>(y) >= static_cast<unsigned>(height_))
-      return false;
-    store_relaxed(pixels_[static_cast<size_t>(y) * width_ + x], rgb);
-    mark_dirty();
+  // The picture's address and size, for a caller that keeps them beside the
+  // canvas, where the compiler can hold them in registers over a run of
+  // single pixels (the drawing calls keep them in a variable of their own).
+  struct Raster {
+    std::atomic<uint32_t>* pixels;
+    size_t width, height;
+  };
+  Raster raster() const { return {pixels_.get(), static_cast<size_t>(width_), static_cast<size_t>(height_)}; }
+
+  // Inline: the TV bitmap paints area one pixel call at a time. `at` is
+  // this canvas's raster(). False when (x, y) lies outside.
+  //
+  // The common path is one unsigned compare per axis and the store: the
+  // width it clips x to reads 0 while the picture is marked unchanged, so
+  // that the first pixel after a copy takes the other path, which clips it
+  // again, marks the picture and signals the change. No path makes a call
+  // (see ChangeSignal) except for a pixel outside the picture.
+  bool put_pixel(Raster at, int x, int y, uint32_t rgb) {
+    if (likely((static_cast<unsigned>(x) < load_relaxed(marked_width_)) & (static_cast<unsigned>(y) < at.height))) {
+      store_relaxed(at.pixels[static_cast<size_t>(y) * at.width + static_cast<unsigned>(x)], rgb);
+      return true;
+    }
+    if (static_cast<unsigned>(x) >= at.width || static_cast<unsigned>(y) >= at.height) return false;
+    store_relaxed(at.pixels[static_cast<size_t>(y) * at.width + static_cast<unsigned>(x)], rgb);
+    // Width first; a copy clears the mark first and the width after it, so
+    // the two never end as "unchanged" with the width set, which would let
+    // single pixels by unmarked. A width cleared behind a mark sends the
+    // next single pixel here, to set it again.
+    store_relaxed(marked_width_, static_cast<uint32_t>(at.width));
+    if (!exchange_true(dirty_) && changed_) changed_->raise();
     return true;
   }
+  bool put_pixel(int x, int y, uint32_t rgb) { return put_pixel(raster(), x, y, rgb); }
   // Midpoint (Bresenham) outline, one pixel wide. Radius 0 is the centre
   // pixel; a negative radius draws nothing. The cost is bounded by the
   // picture, not the radius: of a circle that crosses the picture only the
@@ -157,7 +159,20 @@ class Canvas {
     return ShapeHold(shape_busy_);
   }
   void mark_dirty() {
-    if (!dirty_.load(std::memory_order_relaxed) && !dirty_.exchange(true) && on_dirty_) on_dirty_();
+    if (dirty_.load(std::memory_order_relaxed)) return;
+    marked_width_.store(static_cast<uint32_t>(width_));
+    if (!dirty_.exchange(true) && on_dirty_) on_dirty_();
+  }
+  void mark_unchanged() {
+    dirty_.store(false);
+    marked_width_.store(0);
+  }
+  static bool likely(bool condition) {
+#if defined(__GNUC__)
+    return __builtin_expect(condition, true);
+#else
+    return condition;
+#endif
   }
 
   const int width_;
@@ -170,6 +185,8 @@ class Canvas {
   std::atomic<bool> shape_busy_{false};
   std::atomic<int> copies_waiting_{0};
   std::atomic<bool> dirty_{false};
+  std::atomic<uint32_t> marked_width_{0};  // width_ while dirty_, 0 while not
+  std::unique_ptr<ChangeSignal> changed_;  // calls on_dirty_; none without it
 
   // frame_state_ bits: the window wants a picture at the next boundary; a
   // boundary came since the window's last request.

@@ -14,6 +14,7 @@ namespace {
 // in the picture? Only one that does not asks whether there is a window.
 Canvas no_window(0, 0);
 Canvas* target = &no_window;
+Canvas::Raster target_raster = no_window.raster();
 int draw_color = WHITE;
 void (*frame_observer)() = nullptr;
 
@@ -27,7 +28,10 @@ Canvas& canvas_or_die() {
 }
 }  // namespace
 
-void attach_canvas(Canvas* canvas) { target = canvas ? canvas : &no_window; }
+void attach_canvas(Canvas* canvas) {
+  target = canvas ? canvas : &no_window;
+  target_raster = target->raster();
+}
 Canvas* attached_canvas() { return target == &no_window ? nullptr : target; }
 void reset_drawing_state() { draw_color = WHITE; }
 void set_frame_observer(void (*observer)()) { frame_observer = observer; }
@@ -39,7 +43,7 @@ using bgi::rgb_of;
 
 void putpixel(int x, int y, int color) {
   bgi::at_entry_point();
-  if (!bgi::target->put_pixel(x, y, rgb_of(color))) canvas_or_die();
+  if (!bgi::target->put_pixel(bgi::target_raster, x, y, rgb_of(color))) canvas_or_die();
 }
 
 void setcolor(int color) {
