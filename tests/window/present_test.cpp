@@ -187,7 +187,8 @@ class LostWakeUp : public testing::Test {
 
 // Set by the test: the next present's observer, called right after its
 // copy, stores this pixel with its wake-up dropped, so that only the settle
-// copy can bring it.
+// copy can bring it. Wake-ups stay dropped until the test ends: a single
+// pixel's may be sent from another thread, after the store returns.
 std::atomic<uint32_t> pixel_after_copy{0};
 constexpr int kLatePixelX = 3, kLatePixelY = 3;
 
@@ -196,7 +197,6 @@ void store_after_copy(const uint32_t*, bool) {
   if (rgb == 0) return;
   drop_wake_ups.store(true);
   bgi::attached_canvas()->put_pixel(kLatePixelX, kLatePixelY, rgb);
-  drop_wake_ups.store(false);
 }
 
 TEST_F(LostWakeUp, APixelStoredAsACopyEndsReachesTheScreenWithTheSettleCopy) {
