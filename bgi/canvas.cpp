@@ -173,7 +173,6 @@ void Canvas::FreePixels::operator()(std::atomic<uint32_t>* pixels) const { std::
 Canvas::Canvas(int width, int height, void (*on_dirty)())
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      on_dirty_(on_dirty),
       pixels_(zeroed_pixels(static_cast<size_t>(width_) * height_)),
       changed_(on_dirty ? std::make_unique<ChangeSignal>(on_dirty) : nullptr) {}
 

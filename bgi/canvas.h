@@ -45,8 +45,8 @@ namespace bgi {
 class Canvas {
  public:
   // on_dirty is called each time the picture goes from unchanged to changed
-  // since the last copy_to: on the drawing thread after a shape, soon after
-  // it (through a ChangeSignal) after a single pixel.
+  // since the last copy_to, soon after the change, through a ChangeSignal
+  // (see there for the thread).
   Canvas(int width, int height, void (*on_dirty)() = nullptr);
 
   int width() const { return width_; }
@@ -70,18 +70,14 @@ class Canvas {
   // again, marks the picture and signals the change. No path makes a call
   // (see ChangeSignal) except for a pixel outside the picture.
   bool put_pixel(Raster at, int x, int y, uint32_t rgb) {
+    const size_t index = static_cast<size_t>(y) * at.width + static_cast<unsigned>(x);
     if (likely((static_cast<unsigned>(x) < load_relaxed(marked_width_)) & (static_cast<unsigned>(y) < at.height))) {
-      store_relaxed(at.pixels[static_cast<size_t>(y) * at.width + static_cast<unsigned>(x)], rgb);
+      store_relaxed(at.pixels[index], rgb);
       return true;
     }
     if (static_cast<unsigned>(x) >= at.width || static_cast<unsigned>(y) >= at.height) return false;
-    store_relaxed(at.pixels[static_cast<size_t>(y) * at.width + static_cast<unsigned>(x)], rgb);
-    // Width first; a copy clears the mark first and the width after it, so
-    // the two never end as "unchanged" with the width set, which would let
-    // single pixels by unmarked. A width cleared behind a mark sends the
-    // next single pixel here, to set it again.
-    store_relaxed(marked_width_, static_cast<uint32_t>(at.width));
-    if (!exchange_true(dirty_) && changed_) changed_->raise();
+    store_relaxed(at.pixels[index], rgb);
+    mark_changed();
     return true;
   }
   bool put_pixel(int x, int y, uint32_t rgb) { return put_pixel(raster(), x, y, rgb); }
@@ -159,9 +155,15 @@ class Canvas {
     return ShapeHold(shape_busy_);
   }
   void mark_dirty() {
-    if (dirty_.load(std::memory_order_relaxed)) return;
-    marked_width_.store(static_cast<uint32_t>(width_));
-    if (!dirty_.exchange(true) && on_dirty_) on_dirty_();
+    if (!dirty_.load(std::memory_order_relaxed)) mark_changed();
+  }
+  // Width first; a copy clears the mark first and the width after it
+  // (mark_unchanged), so the two never end as "unchanged" with the width
+  // set, which would let single pixels by unmarked. A width cleared behind
+  // a mark sends the next single pixel back here, to set it again.
+  void mark_changed() {
+    store_relaxed(marked_width_, static_cast<uint32_t>(width_));
+    if (!exchange_true(dirty_) && changed_) changed_->raise();
   }
   void mark_unchanged() {
     dirty_.store(false);
@@ -177,7 +179,6 @@ class Canvas {
 
   const int width_;
   const int height_;
-  void (*const on_dirty_)();
   struct FreePixels {
     void operator()(std::atomic<uint32_t>* pixels) const;
   };
@@ -186,7 +187,7 @@ class Canvas {
   std::atomic<int> copies_waiting_{0};
   std::atomic<bool> dirty_{false};
   std::atomic<uint32_t> marked_width_{0};  // width_ while dirty_, 0 while not
-  std::unique_ptr<ChangeSignal> changed_;  // calls on_dirty_; none without it
+  std::unique_ptr<ChangeSignal> changed_;  // calls on_dirty; none without it
 
   // frame_state_ bits: the window wants a picture at the next boundary; a
   // boundary came since the window's last request.
