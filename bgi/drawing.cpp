@@ -18,12 +18,14 @@ Canvas::Raster target_raster = no_window.raster();
 int draw_color = WHITE;
 void (*frame_observer)() = nullptr;
 
+[[noreturn]] void no_window_error() {
+  static const char message[] = "Drawing operation was attempted when there was no current window.";
+  report_error(message);
+  end_process(1);
+}
+
 Canvas& canvas_or_die() {
-  if (target == &no_window) {
-    static const char message[] = "Drawing operation was attempted when there was no current window.";
-    report_error(message);
-    end_process(1);
-  }
+  if (target == &no_window) no_window_error();
   return *target;
 }
 }  // namespace
@@ -41,9 +43,12 @@ void set_frame_observer(void (*observer)()) { frame_observer = observer; }
 using bgi::canvas_or_die;
 using bgi::rgb_of;
 
+// A pixel off the picture makes no call that returns: in a run of pixels
+// the compiler may then keep the raster in registers from one to the next.
 void putpixel(int x, int y, int color) {
   bgi::at_entry_point();
-  if (!bgi::target->put_pixel(bgi::target_raster, x, y, rgb_of(color))) canvas_or_die();
+  if (!bgi::target->put_pixel(bgi::target_raster, x, y, rgb_of(color)) && bgi::target == &bgi::no_window)
+    bgi::no_window_error();
 }
 
 void setcolor(int color) {

@@ -2,11 +2,15 @@
 // The few relaxed atomic accesses of a single pixel, written so that the
 // compiler knows each touches its one object and nothing else. GCC takes
 // every atomic operation, relaxed ones too, and every call, for a barrier to
-// all memory: after each pixel it would load the picture's size and address
-// again. On x86 each of these is exactly the instruction the atomic
-// operation compiles to (an aligned mov; xchg, a full barrier by itself).
-// Elsewhere, and under the sanitizers (which must see every access), they
-// are the atomic operations.
+// all memory, and an asm's memory operand for a write that may reach any
+// pointer: after each pixel it would load the picture's address again. On
+// x86 each of these is exactly the instruction the atomic operation compiles
+// to: a volatile access of an aligned 32-bit value is one mov (the idiom of
+// the kernel's READ_ONCE and WRITE_ONCE), kept in program order with every
+// other volatile access and asm; the exchange is xchg, a full barrier by
+// itself, given its operand's address in a register. Elsewhere, and under
+// the sanitizers (which must see every access), they are the atomic
+// operations.
 #ifndef TVHOST_BGI_PLAIN_ATOMICS_H
 #define TVHOST_BGI_PLAIN_ATOMICS_H
 
@@ -31,7 +35,7 @@ static_assert(sizeof(std::atomic<uint32_t>) == 4 && sizeof(std::atomic<bool>) ==
 
 inline void store_relaxed(std::atomic<uint32_t>& value, uint32_t stored) {
 #if TVHOST_PLAIN_ATOMICS
-  asm volatile("movl %1, %0" : "=m"(value) : "r"(stored));
+  *reinterpret_cast<volatile uint32_t*>(&value) = stored;
 #else
   value.store(stored, std::memory_order_relaxed);
 #endif
@@ -39,9 +43,7 @@ inline void store_relaxed(std::atomic<uint32_t>& value, uint32_t stored) {
 
 inline uint32_t load_relaxed(const std::atomic<uint32_t>& value) {
 #if TVHOST_PLAIN_ATOMICS
-  uint32_t loaded;
-  asm volatile("movl %1, %0" : "=r"(loaded) : "m"(value));
-  return loaded;
+  return *reinterpret_cast<const volatile uint32_t*>(&value);
 #else
   return value.load(std::memory_order_relaxed);
 #endif
@@ -51,7 +53,7 @@ inline uint32_t load_relaxed(const std::atomic<uint32_t>& value) {
 inline bool exchange_true(std::atomic<bool>& flag) {
 #if TVHOST_PLAIN_ATOMICS
   unsigned char before = 1;
-  asm volatile("xchgb %0, %1" : "+q"(before), "+m"(flag));
+  asm volatile("xchgb %0, (%1)" : "+q"(before) : "r"(&flag));
   return before != 0;
 #else
   return flag.exchange(true);

@@ -119,13 +119,16 @@ void TVout::bitmap(int xorg, int yorg, const uint8_t* a) {
   const Span xs = clip(left, int64_t{a[0]} * s, shown_width);
   const Span ys = clip(top, int64_t{a[1]} * s, shown_height);
   if (xs.first == xs.end) return;
-  const int64_t first_column = (xs.first - left) / s, first_repeat = (xs.first - left) % s;
+  // Unsigned: the clip starts at or after left, and the compiler then finds
+  // each pixel's byte and bit with one shift and one mask.
+  const uint64_t first_column = uint64_t(xs.first - left) / uint64_t(s),
+                 first_repeat = uint64_t(xs.first - left) % uint64_t(s);
   for (int y = ys.first; y < ys.end; ++y) {
     const uint8_t* const row = a + 2 + (y - top) / s;
-    int64_t column = first_column, repeat = first_repeat;
+    uint64_t column = first_column, repeat = first_repeat;
     for (int x = xs.first; x < xs.end; ++x) {
       putpixel(x, y, (row[column / 8] & (0x80 >> (column % 8))) ? GREEN : BLUE);
-      if (++repeat == s) repeat = 0, ++column;
+      if (++repeat == uint64_t(s)) repeat = 0, ++column;
     }
   }
 }
