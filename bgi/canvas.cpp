@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <thread>
 
+#include "heavy_fence.h"
+
 namespace bgi {
 namespace {
 
@@ -174,7 +176,8 @@ Canvas::Canvas(int width, int height, void (*on_dirty)())
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       pixels_(zeroed_pixels(static_cast<size_t>(width_) * height_)),
-      changed_(on_dirty ? std::make_unique<ChangeSignal>(on_dirty) : nullptr) {}
+      changed_(on_dirty ? std::make_unique<ChangeSignal>(on_dirty) : nullptr),
+      copy_fences_for_shapes_(heavy_fence_available()) {}
 
 void Canvas::circle(int cx, int cy, int radius, uint32_t rgb) {
   if (radius < 0) return;
@@ -232,10 +235,15 @@ void Canvas::copy_to(uint32_t* dst) {
   // marks the picture changed again (a lone pixel may still slip through;
   // see the class comment).
   mark_unchanged();
-  copies_waiting_.fetch_add(1, std::memory_order_relaxed);
-  const ShapeHold hold(shape_busy_);
-  copies_waiting_.fetch_sub(1, std::memory_order_relaxed);
+  hold_for_copy();
   copy_pixels(pixels_.get(), dst, static_cast<size_t>(width_) * height_);
+  copies_waiting_.fetch_sub(1, std::memory_order_release);
+}
+
+void Canvas::hold_for_copy() {
+  copies_waiting_.fetch_add(1);
+  if (copy_fences_for_shapes_) heavy_fence();
+  while (shape_busy_.load()) std::this_thread::yield();
 }
 
 void Canvas::boundary_slow_path() {

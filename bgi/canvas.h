@@ -6,9 +6,9 @@
 // Every call clips to the picture.
 //
 // A single pixel is one relaxed 32-bit store and takes no lock. Calls that
-// touch many pixels hold the lock that copy_to takes, so a copy never sees
-// half of a shape; a copy that asks for the lock gets it before the next
-// such call starts, so no sketch can starve the copy, however it draws.
+// touch many pixels and copy_to exclude each other (ShapeHold), so a copy
+// never sees half of a shape; a copy that asks gets the picture before the
+// next such call starts, so no sketch can starve the copy, however it draws.
 //
 // Relaxed stores give no ordering against the copy: a pixel stored while a
 // copy starts can miss both that copy and the "changed" mark (the copy clears
@@ -129,18 +129,20 @@ class Canvas {
   Taken take_picture(uint32_t* dst, Clock::time_point wait_until, Clock::duration patience);
 
  private:
-  // The lock between multi-pixel calls and copy_to. Inline, one exchange to
-  // take it and one store to give it back: a std::mutex cost the game two
-  // calls and two read-modify-writes a shape. Whoever finds it taken yields
-  // until it is free; the other side holds it for one shape or one copy.
+  // The hold between multi-pixel calls and copy_to, a Dekker pair: a shape
+  // says it is busy and then looks for a waiting copy; a copy says it waits
+  // and then looks for a busy shape. Each side's store comes before its
+  // load, so at least one sees the other, and the shape gives way: the copy
+  // that asked first gets the picture before the next shape. Copies may run
+  // together; they only read.
+  //
+  // Each side needs a barrier between its store and its load. Where the
+  // heavy fence works, the copy (60 a second) makes both, and a shape pays
+  // for a compiler barrier only: a locked instruction at every shape was a
+  // tenth of a ball's cost. Elsewhere each side makes its own (seq_cst).
   class ShapeHold {
    public:
-    explicit ShapeHold(std::atomic<bool>& busy) : busy_(busy) {
-      // Looks before it writes: a waiter that wrote its line over and over
-      // would pull it from the holder at each look.
-      while (busy_.load(std::memory_order_relaxed) || busy_.exchange(true, std::memory_order_acquire))
-        std::this_thread::yield();
-    }
+    explicit ShapeHold(std::atomic<bool>& busy) : busy_(busy) {}
     ~ShapeHold() { busy_.store(false, std::memory_order_release); }
     ShapeHold(const ShapeHold&) = delete;
     ShapeHold& operator=(const ShapeHold&) = delete;
@@ -148,12 +150,21 @@ class Canvas {
    private:
     std::atomic<bool>& busy_;
   };
-  // For a multi-pixel call, taken only once no copy is waiting: the copy
-  // that asked first gets the picture before the next shape.
   ShapeHold hold_for_shape() {
-    while (copies_waiting_.load(std::memory_order_relaxed) != 0) std::this_thread::yield();
-    return ShapeHold(shape_busy_);
+    for (;;) {
+      if (copy_fences_for_shapes_) {
+        shape_busy_.store(true, std::memory_order_relaxed);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+      } else {
+        shape_busy_.store(true);
+      }
+      if (copies_waiting_.load() == 0) return ShapeHold(shape_busy_);
+      shape_busy_.store(false, std::memory_order_release);
+      while (copies_waiting_.load(std::memory_order_relaxed) != 0) std::this_thread::yield();
+    }
   }
+  // The copy's side; the copy ends with copies_waiting_ one less (release).
+  void hold_for_copy();
   void mark_dirty() {
     if (!dirty_.load(std::memory_order_relaxed)) mark_changed();
   }
@@ -188,6 +199,7 @@ class Canvas {
   std::atomic<bool> dirty_{false};
   std::atomic<uint32_t> marked_width_{0};  // width_ while dirty_, 0 while not
   std::unique_ptr<ChangeSignal> changed_;  // calls on_dirty; none without it
+  const bool copy_fences_for_shapes_;      // the heavy fence works here
 
   // frame_state_ bits: the window wants a picture at the next boundary; a
   // boundary came since the window's last request.
