@@ -68,12 +68,17 @@ Sweep circles_on_edge() { return Sweep{-radius + 5, radius - 5, 0}; }  // every 
 // block before, so the floor and the layer walk the same sequence. The
 // position is a local during the block: a static would be stored and
 // reloaded at each of the floor's ClobberMemory calls.
+//
+// Single pixels keep their raster in registers over a run of calls, the
+// layer's as the floor's, so the floor's is a local here, with no
+// ClobberMemory to reload it: its stores stay one per call all the same,
+// since put() hides each x from the compiler.
 void floor_putpixel(long count) {
   static Sweep saved = whole_picture();
   Sweep at = saved;
+  const Raster picture = floor_picture;
   for (long i = 0; i < count; ++i) {
-    floor_picture.put(at.x, at.y, white_rgb);
-    benchmark::ClobberMemory();
+    picture.put(at.x, at.y, white_rgb);
     at.next();
   }
   saved = at;

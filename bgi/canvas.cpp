@@ -38,6 +38,18 @@ void vertical(Pixel* pixels, int width, int height, int x, int y0, int y1, uint3
   for (int y = y0; y <= y1; ++y, at += width) put(*at, rgb);
 }
 
+// Under a shape's hold the drawing thread is alone at the picture: copies
+// wait, and single pixels come from this same thread. So where plain
+// accesses stand in for the relaxed atomics, a fill may be the library's,
+// many pixels a store.
+void fill(Pixel* pixels, size_t count, uint32_t rgb) {
+#if TVHOST_PLAIN_ATOMICS
+  std::fill_n(reinterpret_cast<uint32_t*>(pixels), count, rgb);
+#else
+  for (size_t i = 0; i < count; ++i) put(pixels[i], rgb);
+#endif
+}
+
 // One step of the midpoint (Bresenham) circle loop: to the next x, and y
 // down by one when the decision d says the outline turned.
 template <class Int>
@@ -88,8 +100,11 @@ int64_t midpoint_y(int64_t x, int64_t radius) {
 // picture's width or height, and the loop jumps between them.
 void circle_clipped(Pixel* pixels, int width, int height, int64_t cx, int64_t cy, int64_t radius,
                     uint32_t rgb) {
+  // One unsigned compare per axis: a negative coordinate wraps past the end.
+  const uint64_t columns = static_cast<uint64_t>(width), rows = static_cast<uint64_t>(height);
   auto plot = [&](int64_t x, int64_t y) {
-    if (x >= 0 && y >= 0 && x < width && y < height) put(pixels[static_cast<size_t>(y) * width + x], rgb);
+    if (static_cast<uint64_t>(x) < columns && static_cast<uint64_t>(y) < rows)
+      put(pixels[static_cast<size_t>(y) * width + x], rgb);
   };
   struct Steps {
     int64_t first, last;
@@ -220,7 +235,7 @@ void Canvas::clear(uint32_t rgb) {
   const size_t count = static_cast<size_t>(width_) * height_;
   {
     const ShapeHold hold = hold_for_shape();
-    for (size_t i = 0; i < count; ++i) put(pixels[i], rgb);
+    fill(pixels, count, rgb);
   }
   mark_dirty();
 }
