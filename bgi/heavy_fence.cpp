@@ -29,6 +29,10 @@ bool heavy_fence_available() {
   return available;
 }
 
+// Registered at load, while the process has one thread: with more, the
+// kernel waits out a grace period first, tens of milliseconds of the start.
+const bool registered_at_load = heavy_fence_available();
+
 void heavy_fence() {
   // Registered, it cannot fail; if it ever did, the threads it pairs would
   // no longer exclude each other, and a picture could tear.

@@ -18,7 +18,7 @@
 namespace bgi {
 
 // True when heavy_fence() works in this process (the kernel offers it and
-// took the process's registration, made on the first call).
+// took the process's registration, made at load).
 bool heavy_fence_available();
 
 // Returns once each thread of the process has executed a full barrier, or
