@@ -137,9 +137,9 @@ class Canvas {
   // together; they only read.
   //
   // Each side needs a barrier between its store and its load. Where the
-  // heavy fence works, the copy (60 a second) makes both, and a shape pays
-  // for a compiler barrier only: a locked instruction at every shape was a
-  // tenth of a ball's cost. Elsewhere each side makes its own (seq_cst).
+  // heavy fence works, the copy (60 a second at most) makes both, and a
+  // shape pays for a compiler barrier only, where it took a locked
+  // instruction before. Elsewhere each side makes its own (seq_cst).
   class ShapeHold {
    public:
     explicit ShapeHold(std::atomic<bool>& busy) : busy_(busy) {}

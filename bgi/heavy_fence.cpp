@@ -45,7 +45,7 @@ void heavy_fence() {
 #else
 
 bool heavy_fence_available() { return false; }
-void heavy_fence() { std::abort(); }
+void heavy_fence() { std::abort(); }  // never called where none is available
 
 #endif
 
