@@ -250,15 +250,15 @@ void Canvas::copy_to(uint32_t* dst) {
   // marks the picture changed again (a lone pixel may still slip through;
   // see the class comment).
   mark_unchanged();
-  hold_for_copy();
+  const CopyHold hold = hold_for_copy();
   copy_pixels(pixels_.get(), dst, static_cast<size_t>(width_) * height_);
-  copies_waiting_.fetch_sub(1, std::memory_order_release);
 }
 
-void Canvas::hold_for_copy() {
+Canvas::CopyHold Canvas::hold_for_copy() {
   copies_waiting_.fetch_add(1);
   if (copy_fences_for_shapes_) heavy_fence();
   while (shape_busy_.load()) std::this_thread::yield();
+  return CopyHold(copies_waiting_);
 }
 
 void Canvas::boundary_slow_path() {

@@ -163,8 +163,19 @@ class Canvas {
       while (copies_waiting_.load(std::memory_order_relaxed) != 0) std::this_thread::yield();
     }
   }
-  // The copy's side; the copy ends with copies_waiting_ one less (release).
-  void hold_for_copy();
+  // The copy's side: says it waits, then waits out a shape under way; the
+  // copy is over when the hold ends.
+  class CopyHold {
+   public:
+    explicit CopyHold(std::atomic<int>& waiting) : waiting_(waiting) {}
+    ~CopyHold() { waiting_.fetch_sub(1, std::memory_order_release); }
+    CopyHold(const CopyHold&) = delete;
+    CopyHold& operator=(const CopyHold&) = delete;
+
+   private:
+    std::atomic<int>& waiting_;
+  };
+  CopyHold hold_for_copy();
   void mark_dirty() {
     if (!dirty_.load(std::memory_order_relaxed)) mark_changed();
   }

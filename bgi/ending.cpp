@@ -19,7 +19,6 @@ namespace {
 // request still feels immediate when one is not.
 constexpr std::chrono::milliseconds stream_patience{250};
 
-
 struct Errand {
   std::mutex mutex;
   std::condition_variable finished_changed;

@@ -121,14 +121,14 @@ void TVout::bitmap(int xorg, int yorg, const uint8_t* a) {
   if (xs.first == xs.end) return;
   // Unsigned: the clip starts at or after left, and the compiler then finds
   // each pixel's byte and bit with one shift and one mask.
-  const uint64_t first_column = uint64_t(xs.first - left) / uint64_t(s),
-                 first_repeat = uint64_t(xs.first - left) % uint64_t(s);
+  const uint64_t repeats = uint64_t(s), skipped = uint64_t(xs.first - left);
+  const uint64_t first_column = skipped / repeats, first_repeat = skipped % repeats;
   for (int y = ys.first; y < ys.end; ++y) {
     const uint8_t* const row = a + 2 + (y - top) / s;
     uint64_t column = first_column, repeat = first_repeat;
     for (int x = xs.first; x < xs.end; ++x) {
       putpixel(x, y, (row[column / 8] & (0x80 >> (column % 8))) ? GREEN : BLUE);
-      if (++repeat == uint64_t(s)) repeat = 0, ++column;
+      if (++repeat == repeats) repeat = 0, ++column;
     }
   }
 }

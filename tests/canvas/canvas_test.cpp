@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <string>
