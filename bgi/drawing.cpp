@@ -17,6 +17,8 @@ Canvas* target = &no_window;
 Canvas::Raster target_raster = no_window.raster();
 int draw_color = WHITE;
 void (*frame_observer)() = nullptr;
+void (*refresh_waiter)(int) = nullptr;
+bool frame_pacing = true;
 
 [[noreturn]] void no_window_error() {
   static const char message[] = "Drawing operation was attempted when there was no current window.";
@@ -37,6 +39,8 @@ void attach_canvas(Canvas* canvas) {
 Canvas* attached_canvas() { return target == &no_window ? nullptr : target; }
 void reset_drawing_state() { draw_color = WHITE; }
 void set_frame_observer(void (*observer)()) { frame_observer = observer; }
+void set_refresh_waiter(void (*waiter)(int refreshes)) { refresh_waiter = waiter; }
+void set_frame_pacing(bool paced) { frame_pacing = paced; }
 
 }  // namespace bgi
 
@@ -84,4 +88,10 @@ void framedone() {
   if (bgi::target == &bgi::no_window) return;
   bgi::target->frame_boundary();
   if (bgi::frame_observer) bgi::frame_observer();
+}
+
+void framewait(int refreshes) {
+  framedone();
+  if (refreshes > 0 && bgi::frame_pacing && bgi::refresh_waiter && bgi::target != &bgi::no_window)
+    bgi::refresh_waiter(refreshes);
 }

@@ -161,7 +161,7 @@ void TVout::draw_rect(uint8_t& x, uint8_t& y, int xx, int yy, colors c1, colors 
 void TVout::clear_screen() { cleardevice(); }
 
 // The frame just drawn is whole; the next starts. Never waits.
-void TVout::delay_frame(int /*frame*/) { framedone(); }
+void TVout::delay_frame(int frame) { framewait(frame); }
 
 int TVout::hres() { return with; }
 int TVout::vres() { return height; }

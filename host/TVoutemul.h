@@ -25,7 +25,9 @@ class TVHOST_API TVout {
   // (xx, yy) is the far corner in TV pixels, not a size; c2 is not used.
   void draw_rect(uint8_t& x, uint8_t& y, int xx, int yy, colors c1, colors c2);
   void clear_screen();
-  void delay_frame(int frame);  // marks a whole frame (framedone); returns at once: frames are not paced
+  // Marks a whole frame and waits for the window's next `frame` refreshes
+  // (framewait): a sketch draws one frame a refresh. frame <= 0: no wait.
+  void delay_frame(int frame);
   int hres();
   int vres();
 };

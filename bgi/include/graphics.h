@@ -54,6 +54,13 @@ TVHOST_API void cleardevice();                                // whole picture t
 // screen. Without a window it does nothing.
 TVHOST_API void framedone();
 
+// Marks the picture a whole frame, as framedone() does, then waits for the
+// window's next `refreshes` refreshes of the display (counted whether or not
+// the picture changed). It returns shortly before the last of them, so that
+// what the sketch draws next is on screen at that refresh. refreshes <= 0:
+// marks the frame and returns at once. Without a window it does nothing.
+TVHOST_API void framewait(int refreshes);
+
 // Keyboard: whether an arrow key is held down at the moment of the call, as
 // seen by the library's window (keys are released when it loses the focus).
 // The keypad's 8, 2, 4 and 6 count as the arrows while NumLock is off.
