@@ -6,25 +6,16 @@
 #include "entry_hook.h"
 #include "graphics.h"
 #include "palette.h"
+#include "pixel_call.h"
 
 namespace bgi {
 namespace {
-// While no window is attached the target is a picture of no pixels, so
-// that a single pixel asks one question on its common path: does it land
-// in the picture? Only one that does not asks whether there is a window.
 Canvas no_window(0, 0);
 Canvas* target = &no_window;
-Canvas::Raster target_raster = no_window.raster();
 int draw_color = WHITE;
 void (*frame_observer)() = nullptr;
 void (*refresh_waiter)(int) = nullptr;
 bool frame_pacing = true;
-
-[[noreturn]] void no_window_error() {
-  static const char message[] = "Drawing operation was attempted when there was no current window.";
-  report_error(message);
-  end_process(1);
-}
 
 Canvas& canvas_or_die() {
   if (target == &no_window) no_window_error();
@@ -32,10 +23,15 @@ Canvas& canvas_or_die() {
 }
 }  // namespace
 
-void attach_canvas(Canvas* canvas) {
-  target = canvas ? canvas : &no_window;
-  target_raster = target->raster();
+void no_window_error() {
+  static const char message[] = "Drawing operation was attempted when there was no current window.";
+  report_error(message);
+  end_process(1);
 }
+
+Canvas::Raster drawing_raster() { return target->raster(); }
+
+void attach_canvas(Canvas* canvas) { target = canvas ? canvas : &no_window; }
 Canvas* attached_canvas() { return target == &no_window ? nullptr : target; }
 void reset_drawing_state() { draw_color = WHITE; }
 void set_frame_observer(void (*observer)()) { frame_observer = observer; }
@@ -47,13 +43,7 @@ void set_frame_pacing(bool paced) { frame_pacing = paced; }
 using bgi::canvas_or_die;
 using bgi::rgb_of;
 
-// A pixel off the picture makes no call that returns: in a run of pixels
-// the compiler may then keep the raster in registers from one to the next.
-void putpixel(int x, int y, int color) {
-  bgi::at_entry_point();
-  if (!bgi::target->put_pixel(bgi::target_raster, x, y, rgb_of(color)) && bgi::target == &bgi::no_window)
-    bgi::no_window_error();
-}
+void putpixel(int x, int y, int color) { bgi::draw_pixel(bgi::drawing_raster(), x, y, color); }
 
 void setcolor(int color) {
   bgi::at_entry_point();

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "pixel_call.h"
+
 // TV coordinates are scaled in 64 bits: a sketch may pass any int, and
 // x * scale overflows an int long before it stops being a coordinate. The
 // BGI calls take ints, so what reaches them is clamped, and only where the
@@ -107,7 +109,7 @@ void TVout::begin(int /*ntsc*/, int x, int y) {
 }
 
 // Painted screen row by screen row from the top, each row from the left,
-// one putpixel per screen pixel: each TV pixel becomes a scale x scale
+// one putpixel per screen pixel (its inline form, on the raster taken once): each TV pixel becomes a scale x scale
 // block. Only the pixels inside the picture are visited, so the cost is
 // bounded by the picture whatever the sketch passes. TV row r reads its bits
 // from a[2 + r], one byte per eight columns.
@@ -123,11 +125,12 @@ void TVout::bitmap(int xorg, int yorg, const uint8_t* a) {
   // each pixel's byte and bit with one shift and one mask.
   const uint64_t repeats = uint64_t(s), skipped = uint64_t(xs.first - left);
   const uint64_t first_column = skipped / repeats, first_repeat = skipped % repeats;
+  const bgi::Canvas::Raster at = bgi::drawing_raster();
   for (int y = ys.first; y < ys.end; ++y) {
     const uint8_t* const row = a + 2 + (y - top) / s;
     uint64_t column = first_column, repeat = first_repeat;
     for (int x = xs.first; x < xs.end; ++x) {
-      putpixel(x, y, (row[column / 8] & (0x80 >> (column % 8))) ? GREEN : BLUE);
+      bgi::draw_pixel(at, x, y, (row[column / 8] & (0x80 >> (column % 8))) ? GREEN : BLUE);
       if (++repeat == repeats) repeat = 0, ++column;
     }
   }
@@ -160,7 +163,6 @@ void TVout::draw_rect(uint8_t& x, uint8_t& y, int xx, int yy, colors c1, colors 
 
 void TVout::clear_screen() { cleardevice(); }
 
-// The frame just drawn is whole; the next starts. Never waits.
 void TVout::delay_frame(int frame) { framewait(frame); }
 
 int TVout::hres() { return with; }

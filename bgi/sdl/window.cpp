@@ -13,6 +13,7 @@
 #include "backend.h"
 #include "ending.h"
 #include "keys.h"
+#include "pacer.h"
 #include "schedule.h"
 #include "sdl/platform.h"
 #include "sdl/video.h"
@@ -27,6 +28,19 @@ std::atomic<Uint32> wake_event{0};
 std::mutex stats_mutex;
 PresentStats stats;
 std::atomic<PresentObserver> present_observer{nullptr};
+
+// The paced sketch's side, on the drawing thread alone; set up by open()
+// before the drawing calls can reach the canvas.
+Canvas* paced_canvas = nullptr;
+FramePacer pacer{std::chrono::microseconds(16667)};
+
+// framewait's wait: the frame goes to the window now, and the sketch sleeps
+// until its release. The window thread ends the process from its own
+// thread whenever it must, also while the sketch sleeps here.
+void wait_for_refreshes(int refreshes) {
+  paced_canvas->deliver_frame();
+  std::this_thread::sleep_until(pacer.release_at(Clock::now(), refreshes));
+}
 
 int64_t nanoseconds(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
@@ -101,6 +115,9 @@ bool Window::open(std::string& error) {
   const int display = SDL_GetWindowDisplayIndex(window_);
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
     schedule_.set_refresh(std::chrono::microseconds(1000000 / mode.refresh_rate));
+  pacer.set_refresh(schedule_.refresh());
+  paced_canvas = request_.canvas;
+  set_refresh_waiter(wait_for_refreshes);
 
   platform::before_window_shown(window_);
   SDL_ShowWindow(window_);

@@ -134,45 +134,58 @@ TEST(Canvas, ClearFillsTheWholePicture) {
     for (int x = 0; x < 3; ++x) EXPECT_EQ(canvas.pixel(x, y), 0x000080u);
 }
 
-// A single pixel's wake may come from another thread, soon after the call.
 std::atomic<int> wakes{0};
 void count_wake() { ++wakes; }
-int wakes_after_settling() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return wakes.load();
-}
 
 TEST(Canvas, WakesOnlyWhenACleanPictureChanges) {
   wakes = 0;
   bgi::Canvas canvas(8, 8, count_wake);
   canvas.put_pixel(9, 9, kWhite);  // clipped away: nothing changed
   canvas.circle(100, 100, 3, kWhite);
-  EXPECT_EQ(wakes_after_settling(), 0);
-  EXPECT_FALSE(canvas.dirty());
+  EXPECT_EQ(wakes.load(), 0);
+  EXPECT_FALSE(canvas.changed());
 
   canvas.put_pixel(1, 1, kWhite);
   canvas.put_pixel(2, 1, kWhite);
   canvas.rectangle(0, 0, 3, 3, kWhite);
   canvas.clear(0);
-  EXPECT_EQ(wakes_after_settling(), 1);
-  EXPECT_TRUE(canvas.dirty());
+  EXPECT_EQ(wakes.load(), 1);
+  EXPECT_TRUE(canvas.changed());
 
   std::vector<uint32_t> copy(64, 7);
   canvas.copy_to(copy.data());
-  EXPECT_FALSE(canvas.dirty());
+  EXPECT_FALSE(canvas.changed());
   EXPECT_EQ(copy, std::vector<uint32_t>(64, 0));
   canvas.circle(4, 4, 2, kWhite);
-  EXPECT_EQ(wakes_after_settling(), 2);
+  EXPECT_EQ(wakes.load(), 2);
 
   // The first pixel after a copy marks the picture again, and only the first.
   canvas.copy_to(copy.data());
   canvas.put_pixel(5, 6, kWhite);
   canvas.put_pixel(6, 6, kWhite);
-  EXPECT_TRUE(canvas.dirty());
-  EXPECT_EQ(wakes_after_settling(), 3);
+  EXPECT_TRUE(canvas.changed());
+  EXPECT_EQ(wakes.load(), 3);
   canvas.copy_to(copy.data());
   EXPECT_EQ(copy[6 * 8 + 5], kWhite);
   EXPECT_EQ(copy[6 * 8 + 6], kWhite);
+}
+
+// A pixel drawn while a copy reads the picture, behind the part already
+// read: that copy misses it, so the picture must stay changed for the next.
+TEST(Canvas, APixelDrawnDuringACopyLeavesThePictureChangedForTheNext) {
+  wakes = 0;
+  bgi::Canvas canvas(4, 4, count_wake);
+  canvas.set_copy_hook([](bgi::Canvas& drawn) { drawn.put_pixel(1, 0, kWhite); });
+  std::vector<uint32_t> copy(16, 7);
+  canvas.copy_to(copy.data());
+  EXPECT_EQ(copy[1], 0u) << "the row was read before the pixel came";
+  EXPECT_TRUE(canvas.changed());
+  EXPECT_EQ(wakes.load(), 1) << "the change after the copy's start must wake the window";
+
+  canvas.set_copy_hook(nullptr);
+  canvas.copy_to(copy.data());
+  EXPECT_EQ(copy[1], kWhite);
+  EXPECT_FALSE(canvas.changed());
 }
 
 TEST(Canvas, CopyIsThePicture) {

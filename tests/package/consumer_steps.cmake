@@ -171,7 +171,9 @@ function(expect_shared_libraries prefix)
   if(core)
     message(FATAL_ERROR "a shared build installs no core library: ${core}")
   endif()
-  set(public "^(initwindow|putpixel|setcolor|getcolor|circle|rectangle|cleardevice|framedone|framewait|keyheld|random|analogRead)\\(|^(TVout|SerialCL)::")
+  # The API, and the three internals that libtvhost_host's inlined single
+  # pixel calls in libtvhost_bgi.
+  set(public "^(initwindow|putpixel|setcolor|getcolor|circle|rectangle|cleardevice|framedone|framewait|keyheld|random|analogRead)\\(|^(TVout|SerialCL)::|^bgi::(drawing_raster|no_window_error|Canvas::mark_changed)\\(")
   foreach(library tvhost_bgi tvhost_host)
     set(real ${prefix}/${libdir}/lib${library}.so.${version})
     expect_exists(${real})

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// The canvas's whole frames: the window asks, the drawing thread copies at
+// its next frame boundary (or hands over a paced frame unasked), and the
+// window takes what was copied.
+#include <cstring>
+
+#include "canvas.h"
+#include "raster.h"
+
+namespace bgi {
+
+// This thread makes every store: none can race the copy, so nothing stored
+// before it can miss both the copy and the "changed" mark.
+void Canvas::copy_at_boundary() {
+  frame_copy_start_ = Clock::now();
+  changed_.store(false);
+  raster::copy(pixels_.get(), frame_destination_, static_cast<size_t>(width_) * height_);
+  aside_ready_ = frame_destination_ == aside_.data();
+  frame_destination_ = nullptr;
+  frame_copied_ = true;
+  frame_state_.fetch_and(~kFrameWanted, std::memory_order_relaxed);
+}
+
+void Canvas::boundary_slow_path() {
+  const unsigned before = frame_state_.fetch_or(kBoundarySeen, std::memory_order_relaxed);
+  if (!(before & kFrameWanted)) return;
+  {
+    std::lock_guard<std::mutex> hold(frame_lock_);
+    if (!frame_destination_) return;  // the window gave up on the request
+    copy_at_boundary();
+  }
+  frame_taken_.notify_one();
+}
+
+bool Canvas::deliver_frame() {
+  frame_state_.fetch_or(kBoundarySeen, std::memory_order_relaxed);
+  if (!changed_.load(std::memory_order_relaxed)) return false;
+  bool aside = false;
+  {
+    std::lock_guard<std::mutex> hold(frame_lock_);
+    if (!frame_destination_) {
+      aside_.resize(static_cast<size_t>(width_) * height_);
+      frame_destination_ = aside_.data();
+    }
+    copy_at_boundary();
+    aside = aside_ready_;
+  }
+  frame_taken_.notify_one();
+  // A window that was not waiting for it learns of it as of any change.
+  if (aside && on_change_) on_change_();
+  return true;
+}
+
+Canvas::Taken Canvas::take_picture(uint32_t* dst, Clock::time_point wait_until, Clock::duration patience) {
+  {
+    std::unique_lock<std::mutex> hold(frame_lock_);
+    if (aside_ready_) {
+      aside_ready_ = false;
+      std::memcpy(dst, aside_.data(), aside_.size() * sizeof(uint32_t));
+      return {Outcome::whole_frame, frame_copy_start_};
+    }
+    if (frame_destination_) {
+      if (Clock::now() < requested_at_ + patience) return {Outcome::pending, {}};
+      // No boundary for all that time: the sketch no longer marks frames.
+      // "Seen" stays clear until it marks one again.
+      frame_destination_ = nullptr;
+      frame_state_.fetch_and(~kFrameWanted, std::memory_order_relaxed);
+    } else if (frame_state_.load(std::memory_order_relaxed) & kBoundarySeen) {
+      requested_at_ = Clock::now();
+      frame_destination_ = dst;
+      frame_copied_ = false;
+      // Clears "seen": whether a boundary comes before the next take tells
+      // whether the sketch still marks frames.
+      frame_state_.store(kFrameWanted, std::memory_order_relaxed);
+      if (frame_taken_.wait_until(hold, wait_until, [this] { return frame_copied_; }))
+        return {Outcome::whole_frame, frame_copy_start_};
+      // A slow frame: its end is copied aside for a later take.
+      aside_.resize(static_cast<size_t>(width_) * height_);
+      frame_destination_ = aside_.data();
+      return {Outcome::pending, {}};
+    }
+  }
+  const Clock::time_point start = Clock::now();
+  copy_to(dst);
+  return {Outcome::between_calls, start};
+}
+
+}  // namespace bgi

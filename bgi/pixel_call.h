@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// The single-pixel call, inline: putpixel is this, and the TV host's bitmap,
+// which paints its area one pixel call at a time, calls it straight, so the
+// pixel's path needs no link-time optimisation to be inlined there.
+#ifndef TVHOST_BGI_PIXEL_CALL_H
+#define TVHOST_BGI_PIXEL_CALL_H
+
+#include "canvas.h"
+#include "entry_hook.h"
+#include "graphics.h"
+#include "palette.h"
+
+namespace bgi {
+
+// The drawing target's raster, for a run of pixels: the attached canvas's,
+// or while none is attached a picture of no pixels, so that the common path
+// asks one question, whether the pixel lands in the picture. It stays the
+// same until the next initwindow on this thread. A shared library exports
+// these two and Canvas::mark_changed for the host's inlined calls.
+TVHOST_API Canvas::Raster drawing_raster();
+[[noreturn]] TVHOST_API void no_window_error();
+
+inline void draw_pixel(const Canvas::Raster& at, int x, int y, int color) {
+  at_entry_point();
+  // No window opens with no pixels: an empty picture is no window.
+  if (!Canvas::put_pixel(at, x, y, rgb_of(color)) && at.width == 0) no_window_error();
+}
+
+}  // namespace bgi
+
+#endif
