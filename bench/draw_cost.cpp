@@ -11,12 +11,17 @@
 // of all the rounds' ratios; the spread over processes and rounds is printed
 // with it.
 //
-//   bench_draw_cost [Google Benchmark options]   the table rows
+//   bench_draw_cost [--build=NAME] [--frame-target=X] [--call-target=X]
+//                   [Google Benchmark options]   the table rows
 //   bench_draw_cost --rounds                     one process's rounds (run by the above)
 //
-// BENCH_DRAW_PROCESSES (5) and BENCH_DRAW_ROUNDS (300 per process) set the
-// sizes. The copy out of the canvas and the cost of a huge circle have no
-// floor and are timed by Google Benchmark, without a window.
+// NAME goes into each row's measure (which build this is); the targets are
+// the largest ratios to the floor that pass, for the frame and for each
+// per-call row (0: a row of information). The same frame drawn through
+// SDL2_gfx is set beside ours the same way, round by round: a peer, not a
+// floor. BENCH_DRAW_PROCESSES (5) and BENCH_DRAW_ROUNDS (300 per process)
+// set the sizes. The copy out of the canvas and the cost of a huge circle
+// have no floor and are timed by Google Benchmark, without a window.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -149,6 +154,10 @@ void layer_frame(long count) {
   std::srand(round_seed);
   run_sketch_frames(real_sketch_loop, count);
 }
+void gfx_frame(long count) {
+  std::srand(round_seed);
+  run_sketch_frames(gfx_sketch_loop, count);
+}
 
 struct Pair {
   const char* name;   // row name
@@ -163,10 +172,17 @@ const Pair pairs[] = {
     {"rectangle 271x216", "per call", floor_rectangle, layer_rectangle},
     {"cleardevice 600x480", "per call; floor: a fill", floor_clear, layer_clear},
     {"game frame", "game/loop.cpp: 20 circles + rectangle + 1,400 putpixel", floor_frame, layer_frame},
+    // Here ours is the "floor": the ratio is how many times slower SDL2_gfx is.
+    {"game frame through SDL2_gfx, software renderer", "circleRGBA, rectangleRGBA, pixelRGBA; against ours",
+     layer_frame, gfx_frame},
 };
 constexpr size_t pair_count = sizeof pairs / sizeof pairs[0];
-constexpr size_t frame_pair = pair_count - 1;
-constexpr double frame_target = 1.15;
+constexpr size_t frame_pair = pair_count - 2, gfx_pair = pair_count - 1;
+constexpr double gfx_least = 40;
+
+// Set from the command line.
+std::string build_name = "Release";
+double frame_target = 1.35, call_target = 1.35;
 
 constexpr double block_ns = 200e3;  // the floor's share of one round
 
@@ -190,7 +206,7 @@ long calls_per_block(const Pair& pair) {
 // One process's rounds, printed as "@round<TAB>pair<TAB>floor ns<TAB>layer
 // ns" per call.
 int run_rounds() {
-  if (!start_sketch()) return 1;
+  if (!start_sketch() || !start_gfx_sketch()) return 1;
   start_plain_sketch(floor_picture);
   const long rounds = env_number("BENCH_DRAW_ROUNDS", 300);
   long counts[pair_count];
@@ -298,23 +314,55 @@ bool gather_rounds(const char* self, long processes, Rounds (&by_pair)[pair_coun
   return true;
 }
 
-void report_pair(const Pair& pair, const Rounds& rounds, bool is_frame) {
-  const std::string measure = std::string("draw: ") + pair.name + " (" + pair.label + ")";
-  const std::string target = format("<= %.2fx floor (median of rounds)", frame_target);
+void report_pair(size_t p, const Rounds& rounds) {
+  const Pair& pair = pairs[p];
+  const std::string measure = "draw, " + build_name + ": " + pair.name + " (" + pair.label + ")";
   const double ratio = median(rounds.ratios);
-  const std::string text = format(
-      "layer %s, floor %s: %.3fx (median of %zu rounds in %zu processes; processes %.3f-%.3fx, rounds p10-p90 "
-      "%.2f-%.2fx)",
-      figure(median(rounds.layer_ns)).c_str(), figure(median(rounds.floor_ns)).c_str(), ratio, rounds.ratios.size(),
-      rounds.process_ratios.size(), percentile(rounds.process_ratios, 0), percentile(rounds.process_ratios, 1),
-      percentile(rounds.ratios, 0.1), percentile(rounds.ratios, 0.9));
-  if (is_frame)
-    print_row(measure, text, target, ratio <= frame_target);
+  const std::string spread = format(
+      "(median of %zu rounds in %zu processes; processes %.3f-%.3fx, rounds p10-p90 %.2f-%.2fx)",
+      rounds.ratios.size(), rounds.process_ratios.size(), percentile(rounds.process_ratios, 0),
+      percentile(rounds.process_ratios, 1), percentile(rounds.ratios, 0.1), percentile(rounds.ratios, 0.9));
+  if (p == gfx_pair) {
+    print_row(measure,
+              format("SDL2_gfx %s, ours %s: %.1fx slower %s", figure(median(rounds.layer_ns)).c_str(),
+                     figure(median(rounds.floor_ns)).c_str(), ratio, spread.c_str()),
+              format(">= %.0fx ours", gfx_least), ratio >= gfx_least);
+    return;
+  }
+  const std::string text = format("layer %s, floor %s: %.3fx %s", figure(median(rounds.layer_ns)).c_str(),
+                                  figure(median(rounds.floor_ns)).c_str(), ratio, spread.c_str());
+  const double target = p == frame_pair ? frame_target : call_target;
+  if (target > 0)
+    print_row(measure, text, format("<= %.2fx floor (median of rounds)", target), ratio <= target);
   else
     print_info(measure, text);
 }
 
+// Takes this program's own options (--name=value) out of argv.
+bool take_options(int& argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const size_t equals = arg.find('=');
+    const std::string key = arg.substr(0, equals), value = equals == std::string::npos ? "" : arg.substr(equals + 1);
+    if (key == "--build")
+      build_name = value;
+    else if (key == "--frame-target")
+      frame_target = std::atof(value.c_str());
+    else if (key == "--call-target")
+      call_target = std::atof(value.c_str());
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return !build_name.empty() && frame_target > 0 && call_target >= 0;
+}
+
 int run_table(int argc, char** argv) {
+  if (!take_options(argc, argv)) {
+    std::fprintf(stderr, "bench_draw_cost: --build needs a name and --frame-target a ratio above 0\n");
+    return 2;
+  }
   benchmark::RegisterBenchmark(copy_name, canvas_copy)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(huge_name, huge_circle)->Unit(benchmark::kMicrosecond);
   // Defaults first, so the command line can override them.
@@ -335,14 +383,14 @@ int run_table(int argc, char** argv) {
   const bool gathered = gather_rounds(argv[0], env_number("BENCH_DRAW_PROCESSES", 5), by_pair, why);
   for (size_t p = 0; p < pair_count; ++p) {
     if (gathered)
-      report_pair(pairs[p], by_pair[p], p == frame_pair);
+      report_pair(p, by_pair[p]);
     else if (p == frame_pair)
-      print_failure(std::string("draw: ") + pairs[p].name, why, format("<= %.2fx floor", frame_target));
+      print_failure("draw, " + build_name + ": " + pairs[p].name, why, format("<= %.2fx floor", frame_target));
   }
   for (const char* name : {copy_name, huge_name}) {
     const std::vector<double>& us = results.ns[name];  // in the benchmark's unit
     if (!us.empty())
-      print_info(std::string(name) + ", per call", format("median %s (min %s, max %s, n %zu)",
+      print_info(build_name + ": " + name + ", per call", format("median %s (min %s, max %s, n %zu)",
                                                           figure(median(us) * 1000).c_str(),
                                                           figure(percentile(us, 0) * 1000).c_str(),
                                                           figure(percentile(us, 1) * 1000).c_str(), us.size()));

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Runs the real game (build/tvdemo) for a while and watches it from /proc:
-// the CPU of its window thread, its peak memory, and whether its resident
+// the CPU of the whole process and of its window thread, its peak memory, and whether its resident
 // memory stays flat. The length comes from BENCH_SOAK_SECONDS.
 //   bench_game_run path/to/tvdemo
 #include <cstdio>
@@ -55,6 +55,7 @@ int run(const char* path, long soak_seconds) {
   const int64_t start = now_ns();
   const ThreadCpu cpu_before = read_thread_cpu(pid, thread);
   const ThreadCpu main_before = read_thread_cpu(pid, pid);
+  const int64_t process_before = read_process_cpu_ns(pid);
   std::vector<double> seconds, rss;
   Memory memory = read_memory(pid);
   const long first_rss = memory.rss_kib;
@@ -68,11 +69,12 @@ int run(const char* path, long soak_seconds) {
   }
   const ThreadCpu cpu_after = read_thread_cpu(pid, thread);
   const ThreadCpu main_after = read_thread_cpu(pid, pid);
+  const int64_t process_after = read_process_cpu_ns(pid);
   const double wall = double(now_ns() - start);
   const Memory last = read_memory(pid);
   const bool survived = !game->has_exited();
   game->stop(std::chrono::seconds(2));
-  if (!survived || !cpu_after.ok || !last.ok) {
+  if (!survived || !cpu_after.ok || !last.ok || process_before < 0 || process_after < 0) {
     print_failure(cpu_measure, "tvdemo ended during the run", "<= 3% of a core");
     return 1;
   }
@@ -84,6 +86,10 @@ int run(const char* path, long soak_seconds) {
             format("%.2f%% over %.0f s (stat utime+stime; schedstat %.2f%%); drawing thread %.0f%%", stat_percent,
                    wall / 1e9, run_percent, main_percent),
             "<= 3% of a core", stat_percent <= 3.0);
+  const double process_percent = 100.0 * double(process_after - process_before) / wall;
+  print_row("process CPU, game running (tvdemo, every thread)",
+            format("%.2f%% of a core over %.0f s (stat utime+stime)", process_percent, wall / 1e9),
+            "<= 5% of a core", process_percent <= 5.0);
   print_row(peak_measure, format("%.2f MiB", double(last.peak_kib) / 1024), "<= 16 MiB", last.peak_kib <= 16 * 1024);
   const long growth = last.rss_kib - first_rss;
   print_row(flat_measure,

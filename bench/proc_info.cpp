@@ -50,13 +50,14 @@ int find_thread(int pid, const char* comm) {
   return found;
 }
 
-ThreadCpu read_thread_cpu(int pid, int tid) {
-  ThreadCpu cpu;
-  const std::string task = process_dir(pid) + "/task/" + std::to_string(tid);
-  const std::string stat = read_file(task + "/stat");
+namespace {
+
+// utime + stime from a stat file, or -1.
+int64_t stat_cpu_ns(const std::string& path) {
+  const std::string stat = read_file(path);
   // The name in parentheses may hold spaces: count fields after its end.
   const size_t name_end = stat.rfind(')');
-  if (name_end == std::string::npos) return cpu;
+  if (name_end == std::string::npos) return -1;
   std::istringstream fields(stat.substr(name_end + 1));
   std::string field;
   long long utime = -1, stime = -1;
@@ -64,13 +65,24 @@ ThreadCpu read_thread_cpu(int pid, int tid) {
     if (number == 14) utime = std::atoll(field.c_str());
     if (number == 15) stime = std::atoll(field.c_str());
   }
-  if (utime < 0 || stime < 0) return cpu;
-  cpu.stat_ns = (utime + stime) * (1000000000LL / sysconf(_SC_CLK_TCK));
+  if (utime < 0 || stime < 0) return -1;
+  return (utime + stime) * (1000000000LL / sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+ThreadCpu read_thread_cpu(int pid, int tid) {
+  ThreadCpu cpu;
+  const std::string task = process_dir(pid) + "/task/" + std::to_string(tid);
+  cpu.stat_ns = stat_cpu_ns(task + "/stat");
+  if (cpu.stat_ns < 0) return cpu;
   cpu.run_ns = std::atoll(read_file(task + "/schedstat").c_str());
   cpu.wakeups = status_field(read_file(task + "/status"), "voluntary_ctxt_switches");
   cpu.ok = true;
   return cpu;
 }
+
+int64_t read_process_cpu_ns(int pid) { return stat_cpu_ns(process_dir(pid) + "/stat"); }
 
 Memory read_memory(int pid) {
   Memory memory;

@@ -18,6 +18,8 @@ struct ThreadCpu {
   int64_t wakeups = 0;      // voluntary context switches: each sleep that ended
 };
 ThreadCpu read_thread_cpu(int pid, int tid);
+// Every thread's utime + stime together (clock-tick resolution), or -1.
+int64_t read_process_cpu_ns(int pid);
 
 struct Memory {
   bool ok = false;

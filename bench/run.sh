@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the benchmarks (build-bench, Release), runs them all on an Xvfb
-# server of their own, and prints one table: measure, figure, target, verdict.
+# Builds the benchmarks twice: as `make build` configures (build-bench:
+# Release, -DTVHOST_BENCH=ON only adds targets) and as `make package` does
+# (build-bench-package: Debian's dpkg-buildflags, hardening=+all), the
+# floor built alike in each. Runs them all on Xvfb servers of their own,
+# prints one table (measure, figure, target, verdict) and writes it into
+# docs/performance.md between its bench markers.
 #
 #   bench/run.sh                          memory soak of 25 s
 #   BENCH_SOAK_SECONDS=600 bench/run.sh   the full 10-minute soak
@@ -9,15 +13,20 @@
 # Other knobs (all optional): BENCH_DRAW_PROCESSES (5), BENCH_DRAW_ROUNDS
 # (300 per process), BENCH_START_RUNS (40), BENCH_LATENCY_SAMPLES (400),
 # BENCH_IDLE_SAMPLES (30), BENCH_IDLE_SECONDS (5), BENCH_PRESENT_SECONDS (5),
-# BENCH_PAIR_TURNS (8), BENCH_PAIR_SECONDS (1), BENCH_BUILD_DIR. Arguments go to the drawing-cost program's Google
-# Benchmark part (e.g. --benchmark_repetitions=30). Full program output goes to
-# <build>/bench-logs.
-# Exit status: 0 every target met, 1 a target missed, 2 something failed to run.
+# BENCH_PAIR_TURNS (8), BENCH_PAIR_SECONDS (1), BENCH_PLAY_SECONDS (6),
+# BENCH_KEY_PRESSES (60), BENCH_BUILD_DIR, JOBS (build jobs, nproc),
+# BENCH_WRITE_DOCS (1; 0 leaves docs/performance.md alone). Arguments go to
+# the drawing-cost program's Google Benchmark part (e.g.
+# --benchmark_repetitions=30). Full program output goes to <build>/bench-logs.
+# Exit status: 0 every target met, 1 a target missed, 2 something failed to
+# run (a failed build leaves docs/performance.md as it was).
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 build=${BENCH_BUILD_DIR:-$root/build-bench}
+package_build=$build-package
+jobs=${JOBS:-$(nproc)}
 logs=$build/bench-logs
 soak=${BENCH_SOAK_SECONDS:-25}
 export BENCH_SOAK_SECONDS=$soak
@@ -25,15 +34,31 @@ export BENCH_SOAK_SECONDS=$soak
 say() { echo "bench: $*" >&2; }
 
 mkdir -p "$logs" || exit 2
-say "building in $build"
-if ! cmake -S "$root" -B "$build" -DTVHOST_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
-       >"$logs/build.log" 2>&1 ||
-   ! cmake --build "$build" -j "$(nproc)" \
-       --target tvdemo bench_draw_cost bench_window bench_whole_frames bench_start_close bench_game_run \
-       bench_sdl_floor bench_present_pair >>"$logs/build.log" 2>&1; then
-  tail -n 30 "$logs/build.log" >&2
-  say "build failed (full log: $logs/build.log)"
+say "building in $build and $package_build"
+build_failed() {
+  tail -n 30 "$logs/$1" >&2
+  say "build failed (full log: $logs/$1)"
   exit 2
+}
+cmake -S "$root" -B "$build" -DTVHOST_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
+      >"$logs/build.log" 2>&1 &&
+  cmake --build "$build" -j "$jobs" \
+      --target tvdemo bench_draw_cost bench_window bench_whole_frames bench_start_close bench_game_run \
+      bench_sdl_floor bench_present_pair bench_play >>"$logs/build.log" 2>&1 ||
+  build_failed build.log
+# As the Makefile's package target sets them; a subshell, so that the other
+# builds keep their own flags.
+package_ok=0
+if command -v dpkg-buildflags >/dev/null 2>&1; then
+  (
+    eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" &&
+      export CXXFLAGS="$CXXFLAGS $CPPFLAGS" &&
+      cmake -S "$root" -B "$package_build" -DTVHOST_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release &&
+      cmake --build "$package_build" -j "$jobs" --target bench_draw_cost
+  ) >"$logs/build-package.log" 2>&1 || build_failed build-package.log
+  package_ok=1
+else
+  say "no dpkg-buildflags (dpkg-dev): the Debian package build is not measured"
 fi
 
 # Private X servers, always: the figures then do not depend on the desktop
@@ -99,15 +124,22 @@ run() {
 }
 
 : >"$rows"
-run draw_cost 180 "$build/bench/bench_draw_cost" "$@"
+run draw_cost 240 "$build/bench/bench_draw_cost" "--build=Release (make build)" "$@"
+if [[ $package_ok -eq 1 ]]; then
+  run draw_cost_package 240 "$package_build/bench/bench_draw_cost" "--build=Debian package build" \
+    --frame-target=1.6 --call-target=0 "$@"
+else
+  printf 'draw, Debian package build: game frame\tnot measured: no dpkg-buildflags (dpkg-dev)\t<= 1.60x floor\tMISS\n' >>"$rows"
+fi
 run window 180 "$build/bench/bench_window"
 run whole_frames 120 "$build/bench/bench_whole_frames"
 pair=("$build/bench/bench_window" "$build/bench/bench_sdl_floor")
-run present_pair 120 "$build/bench/bench_present_pair" "depth 24" 1.3 "${pair[@]}"
+run present_pair 120 "$build/bench/bench_present_pair" "depth 24" 1.1 "${pair[@]}"
 run present_pair_depth16 120 env DISPLAY=":$display16" "$build/bench/bench_present_pair" "depth 16" 0 "${pair[@]}"
 run present_pair_depth8 120 env DISPLAY=":$display8" "$build/bench/bench_present_pair" "depth 8 (own visual)" 0 "${pair[@]}"
 run start_close 240 "$build/bench/bench_start_close" "$build/tvdemo" "$build/bench/bench_sdl_floor"
 run game_run $((soak + 60)) "$build/bench/bench_game_run" "$build/tvdemo"
+run play 240 "$build/bench/bench_play" "$build/tvdemo" "$build/bench/bench_sdl_floor"
 
 echo
 awk -F'\t' '
@@ -119,6 +151,10 @@ awk -F'\t' '
   }
   { printf "%-*s  %-*s  %-*s  %s\n", w[1], $1, w[2], $2, w[3], $3, $4 }
 ' "$rows" "$rows"
+
+if [[ ${BENCH_WRITE_DOCS:-1} != 0 ]]; then
+  "$here/write_table.sh" "$rows" "$root/docs/performance.md" && say "table written into docs/performance.md"
+fi
 
 [[ $failed -ne 0 ]] && exit 2
 grep -q $'\tMISS$' "$rows" && exit 1

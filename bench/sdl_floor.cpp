@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: MIT
-// The floor for the window's start and present: a plain SDL program with one
-// 600 x 480 window surface, on the same path the layer takes on X11 (the
-// window surface, framebuffer acceleration off: SDL's default would go
-// through GL, which costs a present several times more).
+// Plain SDL programs beside the layer: one 600 x 480 window surface, on the
+// same path the layer takes on X11 (the window surface, framebuffer
+// acceleration off: SDL's default would go through GL, which costs a
+// present several times more).
 //
 //   bench_sdl_floor --start            opens the window, presents it black once,
-//                                      and waits for a close request (exit 0)
+//                                      and waits for a close request (exit 0),
+//                                      as anyone writes it: D-Bus and the
+//                                      Compose file left as they are
+//   bench_sdl_floor --start-shortcuts  the same with the layer's start shortcuts
 //   bench_sdl_floor --presents SECONDS presents a full picture once a refresh
 //                                      and prints "@present<TAB>ms" for each
 //                                      (copy of a plain picture into the
 //                                      surface + SDL_UpdateWindowSurface)
+//   bench_sdl_floor --keys             the key-to-picture peer: a 40 x 35 green
+//                                      block at the chomper's place for the
+//                                      arrow keys held, on black, drawn and
+//                                      presented every frame, 16 ms apart
 #include <SDL.h>
 
 #include <chrono>
@@ -35,8 +42,8 @@ void start_as_the_layer_does() {
   setenv("XCOMPOSEFILE", "/dev/null", 1);
 }
 
-int start() {
-  start_as_the_layer_does();
+int start(bool with_shortcuts) {
+  if (with_shortcuts) start_as_the_layer_does();
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_Window* window = SDL_CreateWindow("SDL floor", 0, 0, width, height, 0);
@@ -93,11 +100,41 @@ int presents(double seconds) {
   return 0;
 }
 
+// The game's nine places (game/loop.cpp at scale 5): Up wins over Down for
+// x, Left over Right for y.
+SDL_Rect chomper_place(const Uint8* held) {
+  const int x = held[SDL_SCANCODE_UP] ? 545 : held[SDL_SCANCODE_DOWN] ? 10 : 310;
+  const int y = held[SDL_SCANCODE_LEFT] ? 430 : held[SDL_SCANCODE_RIGHT] ? 10 : 250;
+  return SDL_Rect{x, y, 40, 35};
+}
+
+int keys() {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  SDL_Window* window = SDL_CreateWindow("SDL keys", 0, 0, width, height, 0);
+  if (!window || !SDL_GetWindowSurface(window)) {
+    std::fprintf(stderr, "no window surface: %s\n", SDL_GetError());
+    return 1;
+  }
+  for (;;) {
+    for (SDL_Event event; SDL_PollEvent(&event);)
+      if (event.type == SDL_QUIT) return 0;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_Rect place = chomper_place(SDL_GetKeyboardState(nullptr));
+    SDL_FillRect(surface, &place, SDL_MapRGB(surface->format, 0, 0x80, 0));
+    SDL_UpdateWindowSurface(window);
+    SDL_Delay(16);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--start") == 0) return start();
+  if (argc == 2 && std::strcmp(argv[1], "--start") == 0) return start(false);
+  if (argc == 2 && std::strcmp(argv[1], "--start-shortcuts") == 0) return start(true);
   if (argc == 3 && std::strcmp(argv[1], "--presents") == 0) return presents(std::atof(argv[2]));
-  std::fprintf(stderr, "usage: %s --start | --presents SECONDS\n", argv[0]);
+  if (argc == 2 && std::strcmp(argv[1], "--keys") == 0) return keys();
+  std::fprintf(stderr, "usage: %s --start | --start-shortcuts | --presents SECONDS | --keys\n", argv[0]);
   return 2;
 }

@@ -32,7 +32,10 @@ void run_with_hook(void (*sketch_loop)(), FrameHook next) {
   hook = FrameHook{nullptr, nullptr};
 }
 
+// Unpaced: a frame mark returns at once, so that a benchmark times the
+// frame itself, not the wait for the next refresh.
 bool start_sketch() {
+  bgi::set_frame_pacing(false);
   bgi::set_frame_observer(real_frame_done);
   run_sketch_frames([] { game_main(); }, 0);
   return bgi::attached_canvas() != nullptr;

@@ -34,8 +34,9 @@ inline void run_sketch_frames(void (*sketch_loop)(), long frames) {
 // stop. Outside a run it does nothing.
 void at_frame();
 
-// The real sketch. start_sketch runs its main (TV.scale, setup: the window
-// opens and clears) up to its first frame; false when no window stands.
+// The real sketch. start_sketch turns frame pacing off and runs its main
+// (TV.scale, setup: the window opens and clears) up to its first frame;
+// false when no window stands.
 bool start_sketch();
 void real_sketch_loop();
 
@@ -45,6 +46,12 @@ void real_sketch_loop();
 // equally warm in the caches.
 void start_plain_sketch(Raster picture);
 void plain_sketch_loop();
+
+// The same sketch source drawn through SDL2_gfx on SDL's software renderer,
+// into a surface of its own (no window): a benchmark peer. False when SDL
+// gives no renderer.
+bool start_gfx_sketch();
+void gfx_sketch_loop();
 
 }  // namespace bench
 

@@ -6,12 +6,13 @@
 //          background of its own) shows that colour until its first present.
 //   close: WM_DELETE_WINDOW sent -> waitpid sees the process gone.
 //   bench_start_close path/to/tvdemo [path/to/bench_sdl_floor]
-// runs BENCH_START_RUNS times (40 by default); with the floor, a plain SDL
-// program that opens its window surface and presents once takes turns with
-// the game, start for start, and the game's start is set against it.
+// runs BENCH_START_RUNS times (40 by default); with the SDL program, two
+// plain SDL programs that open their window surface and present once take
+// turns with the game, start for start, and the game's start is set against
+// each: one as anyone writes it (D-Bus and the Compose file left on), one
+// given the layer's start shortcuts (the fair floor).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <poll.h>
 
 #include <cstdio>
 #include <optional>
@@ -22,6 +23,7 @@
 
 #include "process.h"
 #include "report.h"
+#include "x_watch.h"
 #include "xwindow.h"
 
 namespace bench {
@@ -33,20 +35,6 @@ constexpr int64_t ms = 1000000;
 int x_errors = 0;
 int count_error(Display*, XErrorEvent*) {
   ++x_errors;  // e.g. a read-back of a window that went away: not fatal here
-  return 0;
-}
-
-// The next top-level window mapped, or 0 at the deadline.
-Window wait_for_map(Display* display, int64_t deadline) {
-  while (now_ns() < deadline) {
-    while (XPending(display)) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display)) return event.xmap.window;
-    }
-    pollfd ready{ConnectionNumber(display), POLLIN, 0};
-    poll(&ready, 1, int(std::max<int64_t>(1, (deadline - now_ns()) / ms)));
-  }
   return 0;
 }
 
@@ -120,8 +108,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<std::string> game_command{argv[1]};
-  std::vector<std::string> floor_command;
-  if (argc == 3) floor_command = {argv[2], "--start"};
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     print_failure("start: exec -> first black picture", "no X display", "median <= 100 ms");
@@ -134,21 +120,39 @@ int main(int argc, char** argv) {
   XSelectInput(display, root, SubstructureNotifyMask);
   XSync(display, False);
 
-  Results results, floor;
-  // Each start of the game beside the SDL program's next to it: a busy
+  // Each start of the game beside the SDL programs' next to it: a busy
   // machine changes start times by tens of per cent from second to second,
-  // so the ratio is taken pair by pair, and the figure is their median.
-  std::vector<double> pair_ratios;
+  // so each ratio is taken pair by pair, and the figure is their median.
+  struct Peer {
+    const char* measure;
+    std::vector<std::string> command;
+    Results results;
+    std::vector<double> ratios;
+  };
+  std::vector<Peer> peers;
+  if (argc == 3) {
+    peers.push_back({"start against a plain SDL program's, as anyone writes it (D-Bus, Compose file on)",
+                     {argv[2], "--start"}, {}, {}});
+    peers.push_back({"start against an SDL program's with the layer's start shortcuts", {argv[2], "--start-shortcuts"},
+                     {}, {}});
+  }
+  Results results;
   const long runs = env_number("BENCH_START_RUNS", 40);
   try {
     for (long i = 0; i < runs; ++i) {
-      const size_t games = results.start_ms.size(), floors = floor.start_ms.size();
-      // Which starts first alternates, so neither always follows the other.
-      if (!floor_command.empty() && i % 2 == 0) one_run(display, floor_command, floor);
-      one_run(display, game_command, results);
-      if (!floor_command.empty() && i % 2 == 1) one_run(display, floor_command, floor);
-      if (results.start_ms.size() > games && floor.start_ms.size() > floors)
-        pair_ratios.push_back(results.start_ms.back() / floor.start_ms.back());
+      // The order turns round each run, so that none always follows another.
+      const size_t programs = peers.size() + 1;
+      std::vector<size_t> before(programs);
+      for (size_t k = 0; k < programs; ++k) {
+        const size_t which = (k + size_t(i)) % programs;  // peers.size(): the game
+        Results& into = which == peers.size() ? results : peers[which].results;
+        before[which] = into.start_ms.size();
+        one_run(display, which == peers.size() ? game_command : peers[which].command, into);
+      }
+      if (results.start_ms.size() == before[peers.size()]) continue;
+      for (size_t p = 0; p < peers.size(); ++p)
+        if (peers[p].results.start_ms.size() > before[p])
+          peers[p].ratios.push_back(results.start_ms.back() / peers[p].results.start_ms.back());
     }
   } catch (const std::runtime_error& failure) {
     print_failure("start: exec -> first black picture", failure.what(), "median <= 100 ms");
@@ -161,21 +165,20 @@ int main(int argc, char** argv) {
                                    results.failures ? format(", %d runs failed", results.failures).c_str() : "");
   print_row("start: exec -> first black picture", median_and_range(results.start_ms, "ms") + notes,
             "median <= 100 ms", !results.start_ms.empty() && !results.failures && median(results.start_ms) <= 100);
-  if (!floor_command.empty()) {
-    const char* measure = "start against a plain SDL program's (exec -> first black picture)";
+  for (const Peer& peer : peers) {
     const char* target = "median pair <= 1.15x SDL's";
-    if (floor.start_ms.empty() || floor.failures || results.start_ms.empty()) {
-      print_failure(measure, format("%d of the SDL program's starts failed", floor.failures), target);
-    } else {
-      const double ratio = median(pair_ratios);
-      print_row(measure,
-                format("%.3fx (median of %zu pairs, p25-p75 %.2f-%.2fx): tvdemo median %.1f ms (mapped at %.1f), "
-                       "SDL program %s (mapped at %.1f)",
-                       ratio, pair_ratios.size(), percentile(pair_ratios, 0.25), percentile(pair_ratios, 0.75),
-                       median(results.start_ms), median(results.map_ms),
-                       median_and_range(floor.start_ms, "ms").c_str(), median(floor.map_ms)),
-                target, !results.failures && ratio <= 1.15);
+    if (peer.results.start_ms.empty() || peer.results.failures || peer.ratios.empty()) {
+      print_failure(peer.measure, format("%d of the SDL program's starts failed", peer.results.failures), target);
+      continue;
     }
+    const double ratio = median(peer.ratios);
+    print_row(peer.measure,
+              format("%.3fx (median of %zu pairs, p25-p75 %.2f-%.2fx): tvdemo median %.1f ms (mapped at %.1f), "
+                     "SDL program %s (mapped at %.1f)",
+                     ratio, peer.ratios.size(), percentile(peer.ratios, 0.25), percentile(peer.ratios, 0.75),
+                     median(results.start_ms), median(results.map_ms),
+                     median_and_range(peer.results.start_ms, "ms").c_str(), median(peer.results.map_ms)),
+              target, !results.failures && ratio <= 1.15);
   }
   const std::string status_note = results.bad_status ? format("; %d exits not status 0", results.bad_status) : "";
   print_row("close: WM_DELETE_WINDOW -> process gone", median_and_range(results.close_ms, "ms") + status_note,

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Whole frames on the real window, in-process: how many presents show a
 // whole frame while the game's own sketch draws (game/loop.cpp, marking each
-// frame with delay_frame) and while a sketch clears and redraws every frame,
-// and what the drawing thread gives up to the copies at its boundaries.
+// frame with delay_frame, unpaced) and while a sketch clears and redraws
+// every frame.
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
-#include <vector>
 
 #include "backend.h"
 #include "graphics.h"
@@ -62,63 +61,33 @@ Run run_frames(double seconds, DrawFrame draw_frame, EndFrame end_frame) {
   return run;
 }
 
-// The game's own sketch for `seconds`, each frame timed from one frame mark
-// to the next. A frame whose boundary copied the picture for the window
-// takes that copy (tens of microseconds for 600 x 480) longer than the
-// others, which keep within a few microseconds of each other: the drawing
-// thread's share given to the copies is what the frames more than 10 us
-// over the median took beyond it, against the whole run (a frame the
-// scheduler cut into counts too, so it is an upper bound).
-struct GameRun {
-  Run run;
-  double boundary_share = 0;
-};
-GameRun run_game(double seconds) {
+// The game's own sketch for `seconds`.
+Run run_game(double seconds) {
   const bgi::PresentStats before = bgi::present_stats();
-  std::vector<double> frame_ns;
-  frame_ns.reserve(size_t(seconds * 400000));
+  long frames = 0;
   const int64_t start = now_ns(), end = start + int64_t(seconds * 1e9);
-  int64_t last = start;
   run_sketch_while(real_sketch_loop, [&] {
-    const int64_t now = now_ns();
-    frame_ns.push_back(double(now - last));
-    last = now;
-    return now < end;
+    ++frames;
+    return now_ns() < end;
   });
   const bgi::PresentStats after = bgi::present_stats();
-  GameRun game;
-  game.run.seconds = double(now_ns() - start) / 1e9;
-  game.run.frames = double(frame_ns.size());
-  game.run.presents = after.count - before.count;
-  game.run.whole = after.whole_frames - before.whole_frames;
-  if (game.run.presents)
-    game.run.mean_present_ms = double(after.total_ns - before.total_ns) / double(game.run.presents) / ms;
-  const double typical = median(frame_ns);
-  double beyond = 0, total = 0;
-  constexpr double copy_sized_ns = 10e3;
-  for (double ns : frame_ns) {
-    if (ns > typical + copy_sized_ns) beyond += ns - typical;
-    total += ns;
-  }
-  game.boundary_share = total > 0 ? beyond / total : 0;
-  return game;
+  Run run;
+  run.seconds = double(now_ns() - start) / 1e9;
+  run.frames = double(frames);
+  run.presents = after.count - before.count;
+  run.whole = after.whole_frames - before.whole_frames;
+  if (run.presents) run.mean_present_ms = double(after.total_ns - before.total_ns) / double(run.presents) / ms;
+  return run;
 }
 
 void measure_game(double seconds) {
-  const GameRun game = run_game(seconds);
-  const Run& run = game.run;
+  const Run run = run_game(seconds);
   const double percent = run.presents ? 100.0 * double(run.whole) / double(run.presents) : 0;
   print_row("presents showing a whole frame, game",
             format("%.1f%% (%llu of %llu presents taken at a frame boundary; %.0f frames/s; present %.3f ms mean)",
                    percent, (unsigned long long)run.whole, (unsigned long long)run.presents,
                    run.frames / run.seconds, run.mean_present_ms),
             "100%", run.presents > 0 && run.whole == run.presents);
-  // For information: the bound also holds every time the scheduler took
-  // the thread away, which on a shared machine is most of it.
-  print_info("drawing time given to copies at frame boundaries, game",
-             format("at most %.2f%% of the drawing thread's time over %.0f s (frames 10 us or more beyond the "
-                    "median; preemptions included)",
-                    100 * game.boundary_share, seconds));
 }
 
 void measure_clearing(double seconds, bool mark) {

@@ -31,7 +31,9 @@ usage="usage: $0 run|test|bench|screenshot|package|windows|test-windows|wine|web
 case "${1:-run}" in
   run) wanted=("${build[@]}") ;;
   test) wanted=("${build[@]}" libgtest-dev "${display_tests[@]}" "${package_tests[@]}") ;;
-  bench) wanted=("${build[@]}" libbenchmark-dev xvfb x11-utils) ;;
+  # XTest presses the keys; SDL2_gfx is a benchmark peer; dpkg-buildflags
+  # (dpkg-dev) gives the package build's flags.
+  bench) wanted=("${build[@]}" libbenchmark-dev xvfb x11-utils libxtst-dev libsdl2-gfx-dev dpkg-dev) ;;
   screenshot) wanted=("${build[@]}" xvfb openbox xdotool x11-utils imagemagick) ;;
   package) wanted=("${build[@]}" "${packaging[@]}") ;;
   windows) wanted=("${windows[@]}") ;;
@@ -82,6 +84,8 @@ missing_without_dpkg() {
     libdecor-0-plugin-1-cairo) ;;
     libgtest-dev) pkg-config --exists gtest 2>/dev/null || echo "GoogleTest (pkg-config gtest)" ;;
     libbenchmark-dev) pkg-config --exists benchmark 2>/dev/null || echo "Google Benchmark (pkg-config benchmark)" ;;
+    libxtst-dev) pkg-config --exists xtst 2>/dev/null || echo "libXtst's headers (pkg-config xtst)" ;;
+    libsdl2-gfx-dev) pkg-config --exists SDL2_gfx 2>/dev/null || echo "SDL2_gfx (pkg-config SDL2_gfx)" ;;
     xvfb) have Xvfb || echo "Xvfb" ;;
     x11-utils) have_any xprop || echo "the X11 utilities (xprop)" ;;
     imagemagick) have_any import magick || echo "ImageMagick (import)" ;;
