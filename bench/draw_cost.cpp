@@ -170,7 +170,7 @@ const Pair pairs[] = {
     {"circle r20 inside", "per call", floor_circle<circles_inside>, layer_circle<circles_inside>},
     {"circle r20 crossing the edge", "per call", floor_circle<circles_on_edge>, layer_circle<circles_on_edge>},
     {"rectangle 271x216", "per call", floor_rectangle, layer_rectangle},
-    {"cleardevice 600x480", "per call; floor: a fill", floor_clear, layer_clear},
+    {"cleardevice 600x480", "per call", floor_clear, layer_clear},
     {"game frame", "game/loop.cpp: 20 circles + rectangle + 1,400 putpixel", floor_frame, layer_frame},
     // Here ours is the "floor": the ratio is how many times slower SDL2_gfx is.
     {"game frame through SDL2_gfx, software renderer", "circleRGBA, rectangleRGBA, pixelRGBA; against ours",

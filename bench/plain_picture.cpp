@@ -73,8 +73,9 @@ BENCH_ONE_STORE_PER_PIXEL void plain_rectangle(Raster picture, int left, int top
   vertical(picture, right, top, bottom, rgb);
 }
 
-void plain_clear(Raster picture, uint32_t rgb) {
-  std::fill(picture.pixels, picture.pixels + std::size_t(picture.width) * picture.height, rgb);
+BENCH_ONE_STORE_PER_PIXEL void plain_clear(Raster picture, uint32_t rgb) {
+  uint32_t* const end = picture.pixels + std::size_t(picture.width) * picture.height;
+  for (uint32_t* at = picture.pixels; at != end; ++at) *at = rgb;
 }
 
 }  // namespace bench

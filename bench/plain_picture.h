@@ -47,7 +47,9 @@ struct Raster {
 BENCH_ONE_STORE_PER_PIXEL void plain_circle(Raster picture, int cx, int cy, int radius, uint32_t rgb);
 // Spans clipped once.
 BENCH_ONE_STORE_PER_PIXEL void plain_rectangle(Raster picture, int left, int top, int right, int bottom, uint32_t rgb);
-void plain_clear(Raster picture, uint32_t rgb);
+// One store per pixel: the layer's pixels are atomics, which no library
+// fill may write.
+BENCH_ONE_STORE_PER_PIXEL void plain_clear(Raster picture, uint32_t rgb);
 
 class PlainPicture {
  public:
