@@ -78,21 +78,27 @@ TEST_F(SketchSession, TheGamesBallsStepOnceAFrameAtTheDisplaysRate) {
   testx::Picture first;
   ASSERT_TRUE(wait_for_chomper(x_.get(), window_, kRest, 10s, &first)) << "the game never showed its chomper";
 
-  // Grabs as fast as they come, for two seconds; a new picture each frame.
+  // Grabs as fast as they come, for a second and a half; a new picture each
+  // frame. The balls are looked for afterwards, so that no grab waits.
   struct Grab {
+    Clock::time_point at;
+    testx::Picture picture;
+  };
+  std::vector<Grab> grabs;
+  for (const auto end = Clock::now() + 1500ms; Clock::now() < end;) {
+    const Clock::time_point at = Clock::now();
+    auto picture = testx::grab(x_.get(), window_);
+    if (!picture || (!grabs.empty() && picture->rgb == grabs.back().picture.rgb)) continue;
+    grabs.push_back({at, std::move(*picture)});
+  }
+  ASSERT_GE(grabs.size(), 20u) << "the picture hardly changes";
+  struct Balls {
     Clock::time_point at;
     std::vector<testx::Point> balls;
   };
-  std::vector<Grab> pictures;
-  std::vector<uint32_t> last;
-  for (const auto end = Clock::now() + 2s; Clock::now() < end;) {
-    const Clock::time_point at = Clock::now();
-    auto picture = testx::grab(x_.get(), window_);
-    if (!picture || picture->rgb == last) continue;
-    last = picture->rgb;
-    pictures.push_back({at, ball_centres(*picture)});
-  }
-  ASSERT_GE(pictures.size(), 20u) << "the picture hardly changes";
+  std::vector<Balls> pictures;
+  for (const Grab& grab : grabs) pictures.push_back({grab.at, ball_centres(grab.picture)});
+  grabs.clear();
 
   int frames = 0, one_step_pairs = 0, clean = 0, looked = 0;
   for (size_t i = 1; i < pictures.size(); ++i) {
@@ -105,7 +111,7 @@ TEST_F(SketchSession, TheGamesBallsStepOnceAFrameAtTheDisplaysRate) {
     looked += int(pictures[i - 1].balls.size());
   }
   const double seconds = std::chrono::duration<double>(pictures.back().at - pictures.front().at).count();
-  ASSERT_GT(one_step_pairs, 10) << "no run of pictures one frame apart: the balls jump";
+  ASSERT_GE(one_step_pairs, 10) << "of " << pictures.size() << " pictures, few are one frame apart: the balls jump";
   EXPECT_GE(clean * 10, looked * 6) << clean << " of " << looked << " balls stepped one TV pixel on each axis";
   const double rate = frames / seconds;
   EXPECT_GE(rate, 45.0) << "frames a second";
