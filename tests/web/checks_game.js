@@ -27,6 +27,7 @@ async function run({kind, browser, origin, folder, name}) {
   const started = Date.now();
 
   await check(name('the page: title, a 600 x 480 picture at 1:1, focus on it, the keys line, Close'), async () => {
+    await waitFor(page, () => Module.presents, (n) => n > 0, 5000, 'a first picture');
     expect(await page.title() === 'Windows BGI', 'title is ' + JSON.stringify(await page.title()));
     const facts = await page.evaluate(() => {
       const canvas = document.getElementById('picture');
@@ -100,8 +101,10 @@ async function run({kind, browser, origin, folder, name}) {
       const hidden = await measure(page, browser, 2000);
       console.log('# web figure: ' + kind.name + ': the browser at ' + (100 * hidden.core).toFixed(1) +
                   ' % of a core while the tab is hidden');
-      expect(hidden.frames <= 1 && hidden.pictures <= 1,
-             hidden.frames + ' frames and ' + hidden.pictures + ' pictures while hidden');
+      // Chromium gives a hidden tab no animation frames; Firefox one a
+      // second for a few seconds.
+      expect(hidden.frames <= 2 * hidden.seconds + 1 && hidden.pictures <= 2 * hidden.seconds + 1,
+             hidden.frames + ' frames and ' + hidden.pictures + ' pictures in ' + hidden.seconds.toFixed(1) + ' s hidden');
     } finally {
       await page.bringToFront();
       await other.close();
@@ -142,10 +145,11 @@ async function run({kind, browser, origin, folder, name}) {
   });
 
   await check(name('no request but the page\'s own folder, none failed (no favicon.ico), no page errors'), async () => {
-    const foreign = seen.requests.filter((url) => !url.startsWith(origin + '/'));
+    // Firefox lists the inlined icon too: a data: URL, fetched from nowhere.
+    const asked = seen.requests.filter((url) => !url.startsWith('data:')).map((url) => url.slice(origin.length));
+    const foreign = seen.requests.filter((url) => !url.startsWith(origin + '/') && !url.startsWith('data:'));
     expect(foreign.length === 0, 'fetched ' + foreign.join(', '));
     expect(seen.failed.length === 0, 'failed: ' + seen.failed.join(', '));
-    const asked = seen.requests.map((url) => url.slice(origin.length));
     expect(asked.every((url) => ['/index.html', '/tvdemo.js', '/tvdemo.wasm'].includes(url)), 'asked for ' + asked.join(', '));
     expect(seen.errors.length === 0, 'page errors: ' + seen.errors.join('; '));
   });

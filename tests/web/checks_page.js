@@ -21,10 +21,17 @@ async function centreOf(page, selector) {
   return [box.x + box.width / 2, box.y + box.height / 2];
 }
 
-async function runPhone({browser, origin, name}) {
+async function runPhone({kind, browser, origin, name}) {
   const {page, seen} = await openPage(browser, origin + '/index.html', {viewport: phone, before: 'about:blank'});
   try {
     await waitForLook(page, (l) => l.presents > 0 && atRest(l), 5000, 'chomper at rest');
+    // A browser that does not emulate a touch screen (Firefox through
+    // WebDriver BiDi) lets the page know it at the first touch.
+    if (await page.evaluate(() => navigator.maxTouchPoints === 0)) {
+      console.log('# ' + kind.name + ': no touch screen emulated; the arrows come with the first touch');
+      const [x, y] = await centreOf(page, '#keys');
+      await (await page.touchscreen.touchStart(x, y)).end();
+    }
     await check(name('a 390 x 844 phone: the picture within the screen, no sideways scrolling, arrows instead of the keys hint'), async () => {
       const facts = await page.evaluate(() => {
         const box = document.getElementById('picture').getBoundingClientRect();
@@ -152,7 +159,20 @@ async function runFailures({kind, browser, folder, name}) {
   });
 }
 
-async function runConventions({browser, origin, name}) {
+async function runConventions({kind, browser, origin, name}) {
+  await check(name('a 500 x 400 window: the picture shrinks to fit it, keeping its aspect'), async () => {
+    const {page} = await openPage(browser, origin + '/index.html', {viewport: {width: 500, height: 400, deviceScaleFactor: 1}});
+    await waitForLook(page, (l) => l.presents > 0, 5000, 'a first picture');
+    const box = await page.evaluate(() => {
+      const b = document.getElementById('picture').getBoundingClientRect();
+      return [b.left, b.top, b.right, b.bottom, document.documentElement.scrollWidth];
+    });
+    await page.close();
+    const [left, top, right, bottom, scrollWidth] = box;
+    expect(left >= 0 && top >= 0 && right <= 500 && bottom <= 400 && scrollWidth <= 500, 'the picture at ' + box.join(', '));
+    expect(Math.abs((right - left) / (bottom - top) - 1.25) < 0.01, 'aspect ' + (right - left) + ' x ' + (bottom - top));
+  });
+
   await check(name('the page\'s icon is the chomper, inlined; the picture has a name'), async () => {
     const {page} = await openPage(browser, origin + '/index.html');
     const icon = await page.evaluate(async () => {
@@ -165,16 +185,25 @@ async function runConventions({browser, origin, name}) {
       const context = canvas.getContext('2d');
       context.drawImage(image, 0, 0, 16, 16);
       const hex = (x, y) => [...context.getImageData(x, y, 1, 1).data.slice(0, 3)].map((v) => v.toString(16).padStart(2, '0')).join('');
-      // The chomper's middle row: green at its back, its mouth open (blue) at the right.
-      return {inline: link.href.startsWith('data:'), back: hex(2, 8), mouth: hex(14, 8)};
+      // Its first frame, two icon pixels a TV pixel, one down: green in the
+      // middle, blue in the top-left corner, nothing above it.
+      return {inline: link.href.startsWith('data:'), middle: hex(8, 8), corner: hex(1, 2),
+              above: context.getImageData(8, 0, 1, 1).data[3]};
     });
-    const named = await page.$('::-p-aria([name="The game: ten white balls bounce around the green chomper"][role="img"])');
+    // Firefox calls the role by its newer name, "image".
+    const picture = '::-p-aria([name="The game: ten white balls bounce around the green chomper"]';
+    const named = (await page.$(picture + '[role="img"])')) || (await page.$(picture + '[role="image"])'));
     await page.close();
     expect(icon.inline, 'the icon is fetched');
-    expect(icon.back === '008000' && icon.mouth === '000080', 'the icon shows ' + JSON.stringify(icon));
+    expect(icon.middle === '008000' && icon.corner === '000080' && icon.above === 0, 'the icon shows ' + JSON.stringify(icon));
     expect(named, 'no picture named for assistive technology');
   });
 
+  if (kind.name === 'firefox') {
+    // Firefox 153's WebDriver BiDi has no emulation.setScriptingEnabled.
+    console.log('# firefox: the page without JavaScript is checked in chromium only');
+    return;
+  }
   await check(name('without JavaScript the page says it needs it'), async () => {
     const {page} = await openPage(browser, origin + '/index.html', {javaScript: false});
     const text = await page.evaluate(() => document.body.innerText).catch(() => null);

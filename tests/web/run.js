@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The browser build in headless Chromium and headless Firefox ESR:
-//   node run.js BUILD_FOLDER
+//   node run.js BUILD_FOLDER [chromium|firefox]
 // serves BUILD_FOLDER on 127.0.0.1 and checks, in each browser, what a
 // player sees. Prints one line per check and ends with "N passed, M
-// failed"; exits non-zero on any failure.
+// failed"; exits non-zero on any failure. A browser's name runs only its
+// checks.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -13,6 +14,7 @@ const gameChecks = require('./checks_game');
 const pageChecks = require('./checks_page');
 
 const folder = path.resolve(process.argv[2] || 'build-web');
+const only = process.argv[3];
 
 function finish(extraFailures) {
   const passed = results.filter((r) => r).length;
@@ -35,7 +37,7 @@ async function main() {
     }
   }
   let missing = 0;
-  for (const kind of browsers) {
+  for (const kind of browsers.filter((b) => !only || b.name === only)) {
     const executable = kind.find();
     if (!executable) {
       console.log('not ok - ' + kind.name + ': not found on PATH (scripts/install-deps.sh test-web installs it)');
