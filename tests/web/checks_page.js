@@ -43,9 +43,13 @@ async function runPhone({kind, browser, origin, name}) {
                 touchAction: getComputedStyle(document.getElementById('game')).touchAction};
       });
       const [left, top, right, bottom] = facts.box;
-      expect(left >= 0 && top >= 0 && right <= facts.width && bottom <= facts.height, 'the picture at ' + facts.box.join(', ') + ' on a ' + facts.width + ' x ' + facts.height + ' screen');
+      // The screen's own size: a mobile browser widens its layout viewport
+      // (innerWidth) to a page that overflows it, and shows it zoomed out.
+      expect(left >= 0 && top >= 0 && right <= phone.width && bottom <= phone.height && facts.width === phone.width,
+             'the picture at ' + facts.box.join(', ') + ', the layout ' + facts.width + ' px wide, on a ' +
+             phone.width + ' x ' + phone.height + ' screen');
       expect(Math.abs((right - left) / (bottom - top) - 1.25) < 0.01, 'aspect ' + (right - left) + ' x ' + (bottom - top));
-      expect(facts.scrollWidth <= facts.width, 'the page is ' + facts.scrollWidth + ' px wide');
+      expect(facts.scrollWidth <= phone.width, 'the page is ' + facts.scrollWidth + ' px wide');
       expect(facts.rendering === 'pixelated', 'image-rendering is ' + facts.rendering);
       expect(facts.touchAction === 'none', 'touch-action over the game is ' + facts.touchAction);
       expect(JSON.stringify(facts.arrows) === '["Down","Left","Right","Up"]', 'arrows shown: ' + facts.arrows.join(', '));
@@ -139,9 +143,9 @@ async function runFailures({kind, browser, folder, name}) {
   await check(name('index.html opened from disk: it plays, or says to open tvdemo.html or serve the folder'), async () => {
     const {page} = await openPage(browser, 'file://' + path.join(folder, 'index.html'));
     const state = await waitFor(page, () => [document.getElementById('failure').hidden ? null : document.getElementById('failure').textContent,
-                                             Module.presents],
-                                ([failure, presents]) => failure !== null || presents > 0, 5000, 'a failure line or a picture');
-    const plays = state[1] > 0 && (await page.evaluate(() => tvhostTest.look())).chomper !== null;
+                                             Module.presents > 0 && tvhostTest.look().chomper !== null],
+                                ([failure, chomper]) => failure !== null || chomper, 5000, 'a failure line or the chomper');
+    const plays = state[1];
     await page.close();
     console.log('# ' + kind.name + ': index.html from disk ' + (plays ? 'plays' : 'says: ' + state[0]));
     expect(plays || /tvdemo\.html.*serve/.test(state[0]), 'the page says ' + JSON.stringify(state[0]));
