@@ -33,7 +33,7 @@
 namespace bgi {
 namespace {
 constexpr std::chrono::milliseconds settle_patience{100};
-constexpr double settle_patience_ms = 100.0;
+constexpr double settle_patience_ms = std::chrono::duration<double, std::milli>(settle_patience).count();
 
 Canvas* canvas = nullptr;
 bool close_ends_process = true;
@@ -105,6 +105,7 @@ void show_frame_and_wait(int refreshes) {
     canvas->copy_to(picture.get());
     show(copy_start);
   }
+  ++stats.whole_frames;
   last_paced_wait_ms = emscripten_get_now();
   wait_for_animation_frames(refreshes);
   last_paced_wait_ms = emscripten_get_now();
