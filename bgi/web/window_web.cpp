@@ -81,7 +81,7 @@ bool take_and_show() {
     frame_pending = canvas->take_picture(picture.get(), Canvas::Clock::now(), settle_patience).outcome ==
                     Canvas::Outcome::pending;
   }
-  return frame_pending || canvas->dirty();
+  return frame_pending || canvas->changed();
 }
 
 void count_frame() { ++frames_done; }
@@ -136,7 +136,7 @@ extern "C" {
 // The page's animation frame. Returns whether it wants the next one too.
 EMSCRIPTEN_KEEPALIVE int bgi_web_animation_frame() {
   using namespace bgi;
-  if (!canvas || (!canvas->dirty() && !frame_pending)) return 0;  // the next change asks again
+  if (!canvas || (!canvas->changed() && !frame_pending)) return 0;  // the next change asks again
   if (paced_recently()) return 1;  // the sketch shows its own frames; look again in case it stops
   return take_and_show() ? 1 : 0;
 }
