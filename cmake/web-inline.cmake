@@ -1,16 +1,31 @@
 # SPDX-License-Identifier: MIT
-# cmake -DPAGE=index.html -DSCRIPT=tvdemo.js -DOUT=tvdemo.html -P web-inline.cmake
-# Puts SCRIPT in place of the page's <script src="tvdemo.js"></script>.
+# cmake -DPAGE=index.html -DSCRIPT=x.js -DWASM=x.wasm -DNODE=node -DOUT=x.html -P web-inline.cmake
+# The page in one file: the page's <script src="x.js"> becomes the script
+# itself, after the .wasm handed over as Module.wasmBinary (base64), so the
+# page fetches nothing.
 file(READ ${PAGE} page)
 file(READ ${SCRIPT} script)
-set(tag "<script src=\"tvdemo.js\"></script>")
-string(FIND "${page}" "${tag}" at)
-if(at EQUAL -1)
-  message(FATAL_ERROR "${PAGE} has no ${tag} to replace")
+get_filename_component(script_name ${SCRIPT} NAME)
+string(REGEX MATCH "<script src=\"${script_name}\"[^>]*></script>" tag "${page}")
+if(NOT tag)
+  message(FATAL_ERROR "${PAGE} has no <script src=\"${script_name}\"> to replace")
 endif()
 string(FIND "${script}" "</script" closing)
 if(NOT closing EQUAL -1)
   message(FATAL_ERROR "${SCRIPT} contains </script and cannot be inlined")
 endif()
-string(REPLACE "${tag}" "<script>\n${script}\n</script>" page "${page}")
-file(WRITE ${OUT} "${page}")
+execute_process(
+  COMMAND ${NODE} -e "process.stdout.write(require('fs').readFileSync(process.argv[1]).toString('base64'))" ${WASM}
+  OUTPUT_VARIABLE wasm RESULT_VARIABLE failed)
+if(failed OR wasm STREQUAL "")
+  message(FATAL_ERROR "Could not read ${WASM} in base64 with ${NODE}")
+endif()
+set(inlined "<script>\nModule.wasmBinary = Uint8Array.from(atob('${wasm}'), function(c) { return c.charCodeAt(0); });\n</script>\n<script>\n${script}\n</script>")
+# Not string(REPLACE): the script may hold regex or ';' characters, and
+# only the one tag is replaced.
+string(FIND "${page}" "${tag}" at)
+string(LENGTH "${tag}" tag_length)
+string(SUBSTRING "${page}" 0 ${at} before)
+math(EXPR after_start "${at} + ${tag_length}")
+string(SUBSTRING "${page}" ${after_start} -1 after)
+file(WRITE ${OUT} "${before}${inlined}${after}")

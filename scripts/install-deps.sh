@@ -24,8 +24,9 @@ package_tests=("${packaging[@]}" clang-16 binutils desktop-file-utils)
 # which dpkg-dev unpacks.
 windows=(g++-mingw-w64-x86-64-posix cmake make libsdl2-dev dpkg-dev zip)
 # The browser build: Debian's emscripten ships its prebuilt system
-# libraries, so it works offline. Its test drives Debian's chromium headless,
-# with npm for the test's one package unless a node with npm is on PATH.
+# libraries, so it works offline. Its test drives Debian's chromium and
+# firefox-esr headless, with npm for the test's one package unless a node
+# with npm is on PATH.
 web=(emscripten cmake make)
 usage="usage: $0 run|test|bench|screenshot|package|windows|test-windows|wine|web|test-web"
 case "${1:-run}" in
@@ -43,7 +44,7 @@ case "${1:-run}" in
   wine) wanted=(wine64) ;;
   web) wanted=("${web[@]}") ;;
   test-web)
-    wanted=("${web[@]}" chromium)
+    wanted=("${web[@]}" chromium firefox-esr)
     command -v npm >/dev/null 2>&1 || wanted+=(npm)
     ;;
   *) echo "$usage" >&2; exit 2 ;;

@@ -3,7 +3,8 @@
 # Builds the game for the browser with Debian's emscripten:
 #   scripts/web-build.sh [build folder, default build-web] [cmake options...]
 # leaves index.html, tvdemo.js and tvdemo.wasm there, and tvdemo.html, the
-# same page in one file.
+# same page in one file; writes their sizes to sizes.txt there and into the
+# marked section of docs/browser.md, so the docs never give sizes by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build-web}
@@ -22,4 +23,31 @@ done
 # builds it would link.
 emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTVHOST_BENCH=OFF -DTVHOST_LTO=OFF "$@"
 cmake --build "$out" -j "${JOBS:-$(nproc)}"
-ls -l "$out"/index.html "$out"/tvdemo.js "$out"/tvdemo.wasm "$out"/tvdemo.html
+
+kb() { echo "$(( ($1 + 512) / 1024 )) KB"; }
+size_of() { stat -c %s "$1"; }
+gzipped() { gzip -9 -n -c "$@" | wc -c; }
+{
+  echo "| file | size | gzipped |"
+  echo "| --- | --- | --- |"
+  for file in index.html tvdemo.js tvdemo.wasm tvdemo.html; do
+    echo "| \`$file\` | $(kb "$(size_of "$out/$file")") | $(kb "$(gzipped "$out/$file")") |"
+  done
+  echo
+  echo "The served page fetches $(kb $(( $(size_of "$out/index.html") + $(size_of "$out/tvdemo.js") + $(size_of "$out/tvdemo.wasm") ))) in all," \
+       "$(kb $(( $(gzipped "$out/index.html") + $(gzipped "$out/tvdemo.js") + $(gzipped "$out/tvdemo.wasm") ))) gzipped" \
+       "(emscripten $(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p'), a Release build)."
+} > "$out/sizes.txt"
+
+# The docs' section between the markers, rewritten only when it changed.
+doc=docs/browser.md
+begin='<!-- sizes: written by make web (scripts/web-build.sh); do not edit -->'
+end='<!-- end of sizes -->'
+if [[ -f $doc ]] && grep -qF "$begin" "$doc" && grep -qF "$end" "$doc"; then
+  awk -v begin="$begin" -v end="$end" -v sizes="$out/sizes.txt" '
+    $0 == begin { print; while ((getline line < sizes) > 0) print line; skipping = 1; next }
+    $0 == end { skipping = 0 }
+    !skipping { print }' "$doc" > "$doc.new"
+  if cmp -s "$doc" "$doc.new"; then rm "$doc.new"; else mv "$doc.new" "$doc"; echo "Updated the sizes in $doc"; fi
+fi
+cat "$out/sizes.txt"

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The page's side of the web backend (an Emscripten JavaScript library).
-// The page hands over its <canvas> as Module.canvas and its Close control as
-// Module.closeControl; Module.onEnd(status) and Module.onError(message), when
-// given, tell the page that the program ended or failed. Module.presents
-// counts the pictures shown, and Module.exitStatus is the status once the
-// program has ended, for whoever measures or tests the page.
+// The page hands over its <canvas> as Module.canvas, its Close control as
+// Module.closeControl and, for touch screens, its arrow buttons as
+// Module.arrowButtons (each with data-code, the event.code it stands for).
+// Module.onRunning() (the first picture is up), Module.onEnd(status) and
+// Module.onError(message), when given, tell the page how the program fares.
+// Module.presents counts the pictures shown, and Module.exitStatus is the
+// status once the program has ended, for whoever measures or tests the page.
 mergeInto(LibraryManager.library, {
   $BgiWeb__postset: 'BgiWeb.start();',
   $BgiWeb: {
@@ -13,6 +15,12 @@ mergeInto(LibraryManager.library, {
     resume: null,
     channel: null,
     framePending: false,
+    // framewait's wait: what resumes the sketch, and the animation frames
+    // it still waits for.
+    refreshWake: null,
+    refreshesLeft: 0,
+    // Undoes what the on-screen arrows hold, for a page that loses the focus.
+    buttonReleases: [],
     // event.code of the keys the layer knows, by their numbers in bgi::Key
     // (keys.h; window_web.cpp checks them).
     keyNumbers: {
@@ -28,12 +36,7 @@ mergeInto(LibraryManager.library, {
       BgiWeb.channel.port1.onmessage = function() {
         var resume = BgiWeb.resume;
         BgiWeb.resume = null;
-        if (!resume || BgiWeb.ended) return;
-        try {
-          resume();
-        } catch (e) {
-          if (!BgiWeb.ended) throw e;  // the program's own end unwinds through here
-        }
+        if (resume) BgiWeb.callIn(resume);
       };
       Module.presents = 0;
     },
@@ -42,6 +45,7 @@ mergeInto(LibraryManager.library, {
       if (BgiWeb.ended) return;
       BgiWeb.ended = true;
       BgiWeb.resume = null;
+      BgiWeb.refreshWake = null;
       Module.exitStatus = status;
       if (Module.onEnd) Module.onEnd(status);
     },
@@ -51,20 +55,63 @@ mergeInto(LibraryManager.library, {
       try {
         call();
       } catch (e) {
-        if (!BgiWeb.ended) throw e;
+        if (!BgiWeb.ended) throw e;  // the program's own end unwinds through here
       }
+    },
+
+    setKey: function(number, down, keypadIsArrows) {
+      BgiWeb.callIn(function() { Module['_bgi_web_key'](number, down ? 1 : 0, keypadIsArrows); });
     },
 
     onKey: function(event, down) {
       var number = BgiWeb.keyNumbers[event.code];
       if (!number) return;
       event.preventDefault();  // no scrolling by the arrow keys
-      var keypadIsArrows = event.key.indexOf('Arrow') === 0 ? 1 : 0;
-      BgiWeb.callIn(function() { Module['_bgi_web_key'](number, down ? 1 : 0, keypadIsArrows); });
+      BgiWeb.setKey(number, down, event.key.indexOf('Arrow') === 0 ? 1 : 0);
     },
 
     onFocusLost: function() {
+      BgiWeb.buttonReleases.forEach(function(release) { release(); });
       BgiWeb.callIn(function() { Module['_bgi_web_focus_lost'](); });
+    },
+
+    // The canvas losing the focus to one of the on-screen arrows is still
+    // the game's focus: a touch there must not let go of the others.
+    onCanvasBlur: function(event) {
+      if (Module.arrowButtons && Module.arrowButtons.indexOf(event.relatedTarget) >= 0) return;
+      BgiWeb.onFocusLost();
+    },
+
+    // An on-screen arrow is held while any pointer (finger) presses it, and
+    // let go when the last one lifts, is cancelled or slides off it.
+    holdWhilePressed: function(button) {
+      var number = BgiWeb.keyNumbers[button.dataset.code];
+      if (!number) return;
+      var pointers = new Set();
+      var set = function(down) {
+        button.classList.toggle('held', down);
+        BgiWeb.setKey(number, down, 1);
+      };
+      button.addEventListener('pointerdown', function(e) {
+        e.preventDefault();
+        // A touch captures its pointer to the button; without the capture
+        // sliding off the button counts as leaving it.
+        if (button.hasPointerCapture(e.pointerId)) button.releasePointerCapture(e.pointerId);
+        if (pointers.size === 0) set(true);
+        pointers.add(e.pointerId);
+      });
+      var release = function(e) {
+        if (pointers.delete(e.pointerId) && pointers.size === 0) set(false);
+      };
+      ['pointerup', 'pointercancel', 'pointerleave'].forEach(function(type) {
+        button.addEventListener(type, release);
+      });
+      button.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      BgiWeb.buttonReleases.push(function() {
+        if (pointers.size === 0) return;
+        pointers.clear();
+        button.classList.remove('held');
+      });
     },
 
     onAnimationFrame: function() {
@@ -72,6 +119,20 @@ mergeInto(LibraryManager.library, {
       BgiWeb.callIn(function() {
         if (Module['_bgi_web_animation_frame']()) _bgi_web_request_animation_frame();
       });
+    },
+
+    // framewait's own animation frames, apart from the ones the picture's
+    // changes ask for: the sketch is resumed inside the last one it waits
+    // for, so that it draws its next frame there.
+    onRefresh: function() {
+      if (!BgiWeb.refreshWake || BgiWeb.ended) return;
+      if (--BgiWeb.refreshesLeft > 0) {
+        requestAnimationFrame(BgiWeb.onRefresh);
+        return;
+      }
+      var wake = BgiWeb.refreshWake;
+      BgiWeb.refreshWake = null;
+      BgiWeb.callIn(wake);
     },
   },
 
@@ -81,14 +142,19 @@ mergeInto(LibraryManager.library, {
     if (!canvas || !canvas.getContext) return 0;
     canvas.width = width;
     canvas.height = height;
+    // For the page's style: the picture never grows past its own size, and
+    // keeps its aspect as it shrinks to fit.
+    canvas.style.setProperty('--picture-width', width + 'px');
+    canvas.style.setProperty('--picture-aspect', String(width / height));
     BgiWeb.context = canvas.getContext('2d', {alpha: false});
     if (!BgiWeb.context) return 0;
     document.title = UTF8ToString(title);
     if (!canvas.hasAttribute('tabindex')) canvas.tabIndex = 0;
     canvas.addEventListener('keydown', function(e) { BgiWeb.onKey(e, true); });
     canvas.addEventListener('keyup', function(e) { BgiWeb.onKey(e, false); });
-    canvas.addEventListener('blur', BgiWeb.onFocusLost);
+    canvas.addEventListener('blur', BgiWeb.onCanvasBlur);
     window.addEventListener('blur', BgiWeb.onFocusLost);
+    (Module.arrowButtons || []).forEach(BgiWeb.holdWhilePressed);
     if (Module.closeControl) {
       Module.closeControl.addEventListener('click', function() {
         BgiWeb.callIn(function() { Module['_bgi_web_close'](); });
@@ -110,7 +176,7 @@ mergeInto(LibraryManager.library, {
     if (BgiWeb.ended) return;
     var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     BgiWeb.context.putImageData(new ImageData(bytes, width, height), 0, 0);
-    ++Module.presents;
+    if (++Module.presents === 1 && Module.onRunning) Module.onRunning();
   },
 
   bgi_web_yield__deps: ['$BgiWeb'],
@@ -118,6 +184,15 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function(wakeUp) {
       BgiWeb.resume = wakeUp;
       BgiWeb.channel.port2.postMessage(null);
+    });
+  },
+
+  bgi_web_wait_animation_frames__deps: ['$BgiWeb'],
+  bgi_web_wait_animation_frames: function(refreshes) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      BgiWeb.refreshWake = wakeUp;
+      BgiWeb.refreshesLeft = refreshes;
+      requestAnimationFrame(BgiWeb.onRefresh);
     });
   },
 

@@ -3,6 +3,7 @@
 
 #include "entry_hook.h"
 #include "page.h"
+#include "web_turns.h"
 
 namespace bgi {
 namespace {
@@ -21,6 +22,15 @@ void browser_turn_if_due() {
   if (now < next_turn_ms) return;
   bgi_web_yield();
   next_turn_ms = emscripten_get_now() + turn_every_ms;
+}
+
+void wait_for_animation_frames(int refreshes) {
+  bgi_web_wait_animation_frames(refreshes);
+  // The sketch now runs inside the animation frame: its next frame is drawn
+  // and shown there, not cut in two by a turn that would push the rest of
+  // it past this frame's paint.
+  next_turn_ms = emscripten_get_now() + turn_every_ms;
+  calls_until_clock_check = calls_per_clock_check;
 }
 
 }  // namespace bgi

@@ -18,6 +18,9 @@ void bgi_web_put_picture(const uint8_t* rgba, int width, int height);
 // posted to the page itself comes back, after whatever the browser had to
 // do. Only ever called from the sketch's own calls (Asyncify import).
 void bgi_web_yield();
+// Suspends the sketch's loop until `refreshes` animation frames have come,
+// and resumes it inside the last one (Asyncify import).
+void bgi_web_wait_animation_frames(int refreshes);
 // Shows a failure on the page (the "Error" box of the web).
 void bgi_web_show_error(const char* message);
 }

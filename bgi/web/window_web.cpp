@@ -11,6 +11,12 @@
 // next animation frame shows it and asks again. A sketch that marks no
 // frames, or has stopped marking them for settle_patience, is copied as it
 // stands between two calls; with one thread that copy is never torn.
+//
+// A paced sketch (framewait, that is TV.delay_frame) shows its own frames:
+// at framewait the picture is a whole frame, so it is shown there and the
+// sketch sleeps until the page's next animation frame(s), and draws its
+// next frame inside that one. The browser then sets the pace: one picture a
+// refresh, and none in a hidden tab, where animation frames stop.
 #include <emscripten.h>
 
 #include <chrono>
@@ -22,10 +28,12 @@
 #include "graphics.h"
 #include "keys.h"
 #include "page.h"
+#include "web_turns.h"
 
 namespace bgi {
 namespace {
 constexpr std::chrono::milliseconds settle_patience{100};
+constexpr double settle_patience_ms = std::chrono::duration<double, std::milli>(settle_patience).count();
 
 Canvas* canvas = nullptr;
 bool close_ends_process = true;
@@ -34,6 +42,7 @@ bool frame_pending = false;           // the canvas owes us a frame from its nex
 double frames_done = 0;
 HeldArrows arrows;
 PresentStats stats;
+double last_paced_wait_ms = -1e12;  // when the sketch last came back from framewait's wait
 
 int64_t ns_of(double ms) { return static_cast<int64_t>(ms * 1e6); }
 
@@ -72,10 +81,35 @@ bool take_and_show() {
     frame_pending = canvas->take_picture(picture.get(), Canvas::Clock::now(), settle_patience).outcome ==
                     Canvas::Outcome::pending;
   }
-  return frame_pending || canvas->dirty();
+  return frame_pending || canvas->changed();
 }
 
 void count_frame() { ++frames_done; }
+
+// A sketch that waited lately shows its frames itself; one that stops
+// waiting falls back to the animation frames' takes after settle_patience.
+bool paced_recently() { return emscripten_get_now() - last_paced_wait_ms < settle_patience_ms; }
+
+// framewait's wait, right after the frame boundary: the picture is a whole
+// frame now.
+void show_frame_and_wait(int refreshes) {
+  const Canvas::Clock::time_point copy_start = Canvas::Clock::now();
+  if (frame_pending) {
+    // A take asked for this frame before the sketch paced itself: the
+    // boundary has just copied it aside, and the take brings that copy.
+    const Canvas::Taken taken = canvas->take_picture(picture.get(), copy_start, settle_patience);
+    frame_pending = taken.outcome == Canvas::Outcome::pending;
+    if (frame_pending) canvas->copy_to(picture.get());
+    show(frame_pending ? copy_start : taken.copy_start);
+  } else {
+    canvas->copy_to(picture.get());
+    show(copy_start);
+  }
+  ++stats.whole_frames;
+  last_paced_wait_ms = emscripten_get_now();
+  wait_for_animation_frames(refreshes);
+  last_paced_wait_ms = emscripten_get_now();
+}
 
 void show_error_on_page(const char* message) { bgi_web_show_error(message); }
 
@@ -102,7 +136,8 @@ extern "C" {
 // The page's animation frame. Returns whether it wants the next one too.
 EMSCRIPTEN_KEEPALIVE int bgi_web_animation_frame() {
   using namespace bgi;
-  if (!canvas || (!canvas->dirty() && !frame_pending)) return 0;  // the next change asks again
+  if (!canvas || (!canvas->changed() && !frame_pending)) return 0;  // the next change asks again
+  if (paced_recently()) return 1;  // the sketch shows its own frames; look again in case it stops
   return take_and_show() ? 1 : 0;
 }
 
@@ -147,6 +182,7 @@ int initwindow(int width, int height, const char* title, int /*left*/, int /*top
   picture.reset(new uint32_t[static_cast<size_t>(width) * height]);
   close_ends_process = closeflag;
   set_frame_observer(count_frame);
+  set_refresh_waiter(show_frame_and_wait);
   const Canvas::Clock::time_point first_copy = Canvas::Clock::now();
   canvas->copy_to(picture.get());
   show(first_copy);  // the black picture, before any drawing

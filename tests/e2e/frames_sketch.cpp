@@ -8,6 +8,9 @@
 //   mark-then-draw   a moving circle erased and redrawn with delay_frame for
 //                    a second, then in yellow without it
 //   mark-then-rest   the same second, then one yellow circle, then sleeps
+//   idle             one circle, then waits: for (;;) TV.delay_frame(1)
+//   no-wait          600 delay_frame(0) and 600 delay_frame(-1), then one
+//                    circle, then sleeps
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +72,15 @@ int main(int argc, char** argv) {
   if (std::strcmp(mode, "clear-mark") == 0) clear_each_frame(true);
   if (std::strcmp(mode, "mark-then-draw") == 0) mark_then_stop(true);
   if (std::strcmp(mode, "mark-then-rest") == 0) mark_then_stop(false);
+  if (std::strcmp(mode, "idle") == 0) {
+    TV.draw_circle(60, kRow, kRadius, WHITE);
+    for (;;) TV.delay_frame(1);
+  }
+  if (std::strcmp(mode, "no-wait") == 0) {
+    for (int i = 0; i < 600; ++i) TV.delay_frame(0), TV.delay_frame(-1);
+    TV.draw_circle(60, kRow, kRadius, WHITE);
+    sleep_for_ever();
+  }
   if (std::strcmp(mode, "once") == 0) {
     TV.draw_circle(60, kRow, kRadius, WHITE);
     sleep_for_ever();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chomper.h"
+#include "sketch_session.h"
 #include "process.h"
 #include "wait.h"
 #include "xserver.h"
@@ -24,103 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kGrabs = 200;
-constexpr uint32_t kYellow = 0xFFFF00;
-
-// A program on a private X server with openbox, its window found and
-// managed; closed at the end, which must end it with status 0.
-class SketchSession : public testing::Test {
- protected:
-  void start(const std::vector<std::string>& argv) {
-    testx::SpawnOptions options;
-    options.unset_env = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    options.set_env = {server_.display_env()};
-    stderr_ = std::make_unique<testx::TempFile>("sketch-stderr");
-    options.stderr_path = stderr_->path();
-    program_ = std::make_unique<testx::ChildProcess>(argv, options);
-    window_ = testx::wait_for_client(x_.get(), program_->pid(), 15000);
-    ASSERT_NE(window_, 0u) << "no window from " << argv[0] << "; stderr:\n" << stderr_->contents();
-    ASSERT_TRUE(testx::wait_until_managed(x_.get(), window_, 10s)) << "openbox did not take on the window";
-  }
-  void TearDown() override {
-    if (!program_ || !window_) return;
-    testx::send_close_request(x_.get(), window_);
-    const int status = program_->wait_for_exit(10s).value_or(-1);
-    EXPECT_TRUE(testx::exited_with(status, 0))
-        << (status == -1 ? "still running" : testx::describe_wait_status(status)) << " after the close request";
-  }
-
-  // kGrabs grabs about a refresh apart: each shows the present standing then.
-  std::vector<testx::Picture> grab_many(int count = kGrabs) {
-    std::vector<testx::Picture> grabs;
-    for (int tries = 0; int(grabs.size()) < count && tries < 3 * count; ++tries) {
-      if (auto picture = testx::grab(x_.get(), window_)) grabs.push_back(std::move(*picture));
-      std::this_thread::sleep_for(17ms);
-    }
-    return grabs;
-  }
-
-  testx::XServer server_{true};
-  testx::DisplayPtr x_ = testx::open_display(server_.display());
-  std::unique_ptr<testx::TempFile> stderr_;
-  std::unique_ptr<testx::ChildProcess> program_;
-  Window window_ = 0;
-};
-
-// The points of a midpoint circle outline of the given radius, around (0, 0).
-std::vector<testx::Point> outline_points(int radius) {
-  std::set<std::pair<int, int>> points;
-  for (int x = 0, y = radius, d = 1 - radius; x <= y; ++x) {
-    for (int sx : {-1, 1})
-      for (int sy : {-1, 1}) points.insert({sx * x, sy * y}), points.insert({sx * y, sy * x});
-    if (d < 0) {
-      d += 2 * x + 3;
-    } else {
-      d += 2 * (x - y) + 5;
-      --y;
-    }
-  }
-  std::vector<testx::Point> result;
-  for (const auto& [x, y] : points) result.push_back({x, y});
-  return result;
-}
-
 // --- the game ---
-
-constexpr int kBallRadius = 4 * kScale;
-constexpr int kSpriteLeft = kRest.tv_x * kScale, kSpriteTop = kRest.tv_y * kScale;
-constexpr int kSpriteRight = kSpriteLeft + kSpriteColumns * kScale, kSpriteBottom = kSpriteTop + kSpriteRows * kScale;
-// The game outlines in black a rectangle from the sprite to TV (8, 7)
-// after drawing the balls: the balls it crosses have gaps in a whole frame.
-constexpr int kFarCornerX = 8 * kScale, kFarCornerY = 7 * kScale;
-
-// Pixels the game paints over the balls at the end of every frame.
-bool painted_over_balls(int x, int y) {
-  if (x >= kSpriteLeft && x < kSpriteRight && y >= kSpriteTop && y < kSpriteBottom) return true;
-  const bool on_rows = (y == kFarCornerY || y == kSpriteTop) && x >= kFarCornerX && x <= kSpriteLeft;
-  const bool on_columns = (x == kFarCornerX || x == kSpriteLeft) && y >= kFarCornerY && y <= kSpriteTop;
-  return on_rows || on_columns;
-}
-
-// Balls on the picture: outlines of radius 4 TV pixels centred on a TV
-// pixel, nearly all of whose pixels not painted over are white. A ball
-// between its erase and its redraw has none.
-int count_balls(const testx::Picture& picture) {
-  static const std::vector<testx::Point> outline = outline_points(kBallRadius);
-  int balls = 0;
-  for (int cy = kBallRadius; cy + kBallRadius < picture.height; cy += kScale) {
-    for (int cx = kBallRadius; cx + kBallRadius < picture.width; cx += kScale) {
-      int looked = 0, white = 0;
-      for (const testx::Point& p : outline) {
-        if (painted_over_balls(cx + p.x, cy + p.y)) continue;
-        ++looked;
-        white += picture.at(cx + p.x, cy + p.y) == kWhite;
-      }
-      balls += looked >= 16 && white * 10 >= looked * 9;
-    }
-  }
-  return balls;
-}
 
 // The sprite's blocks, one animation frame whole: in a whole frame the
 // sprite is the last thing painted, so nothing lies over it.
@@ -154,7 +59,7 @@ TEST_F(SketchSession, EveryGrabOfTheGameShowsTheWholeChomperAndAllTheBalls) {
   int partial_chompers = 0;
   std::string first_partial;
   for (const testx::Picture& picture : grabs) {
-    balls.push_back(count_balls(picture));
+    balls.push_back(int(ball_centres(picture).size()));
     if (!shows_one_whole_chomper_frame(picture) && partial_chompers++ == 0) first_partial = blocks_as_text(picture, kRest);
   }
   // The most balls any grab shows is how many the game has apart.
@@ -169,34 +74,6 @@ TEST_F(SketchSession, EveryGrabOfTheGameShowsTheWholeChomperAndAllTheBalls) {
 }
 
 // --- the small sketches ---
-
-constexpr int kCircleRadius = 10 * kScale;
-constexpr int kCircleRow = 48 * kScale;
-
-// Where a whole circle of the sketch's radius on its row, of the colour,
-// is centred (screen x); -1 when there is none.
-int circle_at(const testx::Picture& picture, uint32_t rgb) {
-  static const std::vector<testx::Point> outline = outline_points(kCircleRadius);
-  for (int cx = kCircleRadius; cx + kCircleRadius < picture.width; cx += kScale) {
-    const bool whole = std::all_of(outline.begin(), outline.end(), [&](const testx::Point& p) {
-      return picture.at(cx + p.x, kCircleRow + p.y) == rgb;
-    });
-    if (whole) return cx;
-  }
-  return -1;
-}
-
-// Where the window first shows that circle within 5 s; -1 when it never does.
-int wait_for_circle(Display* x, Window w, uint32_t rgb) {
-  int at = -1;
-  testx::wait_until(
-      [&] {
-        const auto picture = testx::grab(x, w);
-        return picture && (at = circle_at(*picture, rgb)) >= 0;
-      },
-      5000ms);
-  return at;
-}
 
 struct ClearingCase {
   const char* name;

@@ -124,12 +124,16 @@ TEST(PresentSchedule, WhileDrawingGoesOnAtMostOnePresentPerRefreshThenOneMore) {
   bgi::set_present_observer(record_present);
   const auto stop = Clock::now() + milliseconds(1000);
   const int64_t started_ns = now_ns();
+  // Stamped as each drawing call ends: a copy that starts after the last
+  // call's stamp holds it, however long this thread then waits for a core.
+  int64_t last_call_ns = started_ns;
   for (int call = 0; Clock::now() < stop; ++call) {
     putpixel(call % kWidth, 200 + call / kWidth % 50, call & 0xFFFFFF);
     if (call % 64 == 0) {
       setcolor(call % 15 + 1);
       circle(300, 240, call % 100);
     }
+    last_call_ns = now_ns();
     if (call % 256 != 0) continue;
     const bgi::PresentStats now = bgi::present_stats();
     if (now.count == last.count + 1 && last.count > before.count) {
@@ -152,7 +156,7 @@ TEST(PresentSchedule, WhileDrawingGoesOnAtMostOnePresentPerRefreshThenOneMore) {
   // the last drawing asked for, and the settle copy.
   ASSERT_TRUE(wait_for_idle());
   const bgi::PresentStats after = bgi::present_stats();
-  EXPECT_GT(after.last_copy_start_ns, stopped_ns) << "no copy after the last drawing call";
+  EXPECT_GT(after.last_copy_start_ns, last_call_ns) << "no copy after the last drawing call";
   EXPECT_GE(after.count, at_stop.count + 1);
   EXPECT_LE(after.count, at_stop.count + 3) << "presents went on after the drawing stopped";
   EXPECT_EQ(screen_differs_from_picture(), "") << "the window does not show the last picture";

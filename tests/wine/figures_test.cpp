@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Figures of the game under Wine, printed for the README and never
-// asserted: how busy its window thread is and how much memory it holds.
+// Figures of the game under Wine, printed for the docs: how busy its window
+// thread is and how much memory it holds. Only that the game waits between
+// its frames is asserted.
 #include <unistd.h>
 
 #include <filesystem>
@@ -76,6 +77,7 @@ TEST_F(WineFigures, WindowThreadCpuAndMemory) {
             << seconds << " s (game thread " << game_thread << " %, " << after.size() << " threads)\n"
             << "Wine figure: RSS of the running game: " << rss << " KiB, peak " << peak << " KiB\n";
   RecordProperty("window_thread_cpu_percent", std::to_string(window_thread));
+  EXPECT_LT(game_thread, 50.0) << "the game does not wait between frames";
   RecordProperty("rss_kib", std::to_string(rss));
 }
 

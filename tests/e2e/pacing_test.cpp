@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+// Paced frames, seen from outside: the game's balls step one TV pixel a
+// frame, at the display's rate, while the process mostly waits; a sketch
+// that only waits costs next to nothing and still ends at once on a close
+// request or a lost display; delay_frame of 0 or less does not wait.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "chomper.h"
+#include "sketch_session.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// CPU time (user and system) the process has used so far.
+double cpu_seconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The fields after the command's closing parenthesis; utime and stime
+  // are the 12th and 13th of them.
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 1; i <= 13 && fields >> field; ++i)
+    if (i >= 12) ticks += std::stod(field);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The share of a core the process uses over the period.
+double core_share(pid_t pid, std::chrono::milliseconds period) {
+  const double before = cpu_seconds(pid);
+  std::this_thread::sleep_for(period);
+  return (cpu_seconds(pid) - before) / std::chrono::duration<double>(period).count();
+}
+
+struct Step {
+  int frames;   // the diagonal step, in TV pixels: frames between the pictures
+  int matched;  // balls of the first picture found that far on in the second
+};
+
+// The step that the most balls of `before` took to reach `after`: each ball
+// moves one TV pixel a frame along each axis.
+Step likeliest_step(const std::vector<testx::Point>& before, const std::vector<testx::Point>& after) {
+  const std::set<std::pair<int, int>> later = [&] {
+    std::set<std::pair<int, int>> points;
+    for (const testx::Point& p : after) points.insert({p.x, p.y});
+    return points;
+  }();
+  Step best{0, 0};
+  for (int frames = 1; frames <= 6; ++frames) {
+    int matched = 0;
+    for (const testx::Point& p : before) {
+      bool found = false;
+      for (int sx : {-1, 1})
+        for (int sy : {-1, 1}) found = found || later.count({p.x + sx * frames, p.y + sy * frames});
+      matched += found;
+    }
+    if (matched > best.matched) best = {frames, matched};
+  }
+  return best;
+}
+
+TEST_F(SketchSession, TheGamesBallsStepOnceAFrameAtTheDisplaysRate) {
+  start({TVDEMO_PATH});
+  testx::Picture first;
+  ASSERT_TRUE(wait_for_chomper(x_.get(), window_, kRest, 10s, &first)) << "the game never showed its chomper";
+
+  // Grabs as fast as they come, for a second and a half; a new picture each
+  // frame. The balls are looked for afterwards, so that no grab waits.
+  struct Grab {
+    Clock::time_point at;
+    testx::Picture picture;
+  };
+  std::vector<Grab> grabs;
+  for (const auto end = Clock::now() + 1500ms; Clock::now() < end;) {
+    const Clock::time_point at = Clock::now();
+    auto picture = testx::grab(x_.get(), window_);
+    if (!picture || (!grabs.empty() && picture->rgb == grabs.back().picture.rgb)) continue;
+    grabs.push_back({at, std::move(*picture)});
+  }
+  ASSERT_GE(grabs.size(), 20u) << "the picture hardly changes";
+  struct Balls {
+    Clock::time_point at;
+    std::vector<testx::Point> balls;
+  };
+  std::vector<Balls> pictures;
+  for (const Grab& grab : grabs) pictures.push_back({grab.at, ball_centres(grab.picture)});
+  grabs.clear();
+
+  int frames = 0, one_step_pairs = 0, clean = 0, looked = 0;
+  for (size_t i = 1; i < pictures.size(); ++i) {
+    const Step step = likeliest_step(pictures[i - 1].balls, pictures[i].balls);
+    if (step.matched * 10 < int(pictures[i - 1].balls.size()) * 6) continue;
+    frames += step.frames;
+    if (step.frames != 1) continue;
+    ++one_step_pairs;
+    clean += step.matched;
+    looked += int(pictures[i - 1].balls.size());
+  }
+  const double seconds = std::chrono::duration<double>(pictures.back().at - pictures.front().at).count();
+  ASSERT_GE(one_step_pairs, 10) << "of " << pictures.size() << " pictures, few are one frame apart: the balls jump";
+  EXPECT_GE(clean * 10, looked * 6) << clean << " of " << looked << " balls stepped one TV pixel on each axis";
+  const double rate = frames / seconds;
+  EXPECT_GE(rate, 45.0) << "frames a second";
+  EXPECT_LE(rate, 75.0) << "frames a second";
+  EXPECT_LT(core_share(program_->pid(), 2s), 0.5) << "the game does not wait between frames";
+}
+
+TEST_F(SketchSession, ASketchThatOnlyWaitsCostsNextToNothingAndEndsAtACloseRequest) {
+  start({FRAMES_SKETCH_PATH, "idle"});
+  ASSERT_EQ(wait_for_circle(x_.get(), window_, kWhite), 60 * kScale) << "the circle drawn before the wait never showed";
+  EXPECT_LT(core_share(program_->pid(), 1s), 0.1);
+
+  testx::send_close_request(x_.get(), window_);
+  const auto status = program_->wait_for_exit(1s);
+  ASSERT_TRUE(status.has_value()) << "still waiting a second after the close request";
+  EXPECT_TRUE(testx::exited_with(*status, 0)) << testx::describe_wait_status(*status);
+  program_.reset();
+}
+
+TEST_F(SketchSession, ASketchThatWaitsEndsWithStatusOneWhenTheDisplayIsLost) {
+  start({FRAMES_SKETCH_PATH, "idle"});
+  ASSERT_EQ(wait_for_circle(x_.get(), window_, kWhite), 60 * kScale);
+  // Never closed: the connection would need the dead server.
+  static auto* abandoned = new std::vector<Display*>;
+  abandoned->push_back(x_.release());
+  server_.kill_server();
+  const auto status = program_->wait_for_exit(10s);
+  ASSERT_TRUE(status.has_value()) << "still waiting without its display";
+  EXPECT_TRUE(testx::exited_with(*status, 1)) << testx::describe_wait_status(*status);
+  EXPECT_EQ(stderr_->contents(), "The display connection was lost.\n");
+  program_.reset();
+}
+
+TEST_F(SketchSession, DelayFrameOfZeroOrLessDoesNotWait) {
+  // 1,200 calls: paced, they would take 20 seconds.
+  start({FRAMES_SKETCH_PATH, "no-wait"});
+  EXPECT_EQ(wait_for_circle(x_.get(), window_, kWhite), 60 * kScale) << "the calls waited";
+}
+
+}  // namespace
+}  // namespace e2e
