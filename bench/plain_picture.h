@@ -26,18 +26,12 @@ struct Raster {
   int width, height;
 
   // One clipped store: what a single pixel call has to do at the least,
-  // with the layer's own shortcut (one unsigned compare per axis).
-  // The empty asms hide x, and the y that is tested, from the optimiser (no
-  // instruction), so that the clip test stays one per pixel on both axes:
-  // otherwise the compiler folds a bitmap row's run of puts into one span
-  // clipped once, or tests the row's y once for the whole row, which the
-  // layer, taking one call per pixel, may not do. The row's start may still
-  // be worked out once a row, as the layer's is.
+  // with the layer's own shortcut (one unsigned compare per axis). Inlined
+  // into its callers, as the layer's single pixel is into the bitmap, so
+  // the compiler may take the same liberties with both (a row's y tested
+  // once for the row, say).
   void put(int x, int y, uint32_t rgb) const {
-    int tested_y = y;
-    asm("" : "+r"(x));
-    asm("" : "+r"(tested_y));
-    if (unsigned(x) < unsigned(width) && unsigned(tested_y) < unsigned(height))
+    if (unsigned(x) < unsigned(width) && unsigned(y) < unsigned(height))
       pixels[std::size_t(y) * width + x] = rgb;
   }
 };

@@ -61,12 +61,19 @@ void Canvas::lock_for_copy() {
 
 // Each shape marks the picture changed once it is drawn: marked before, a
 // copy between the mark and the shape would clear the mark and miss it.
+// Unlike a single pixel's, the shape's look at the mark is ordered against
+// every copy: a copy clears it before it takes the lock, so either it took
+// the lock first, and the shape's look sees the mark cleared, or it takes
+// the lock after the shape and copies all of it.
+void Canvas::mark_shape_drawn() {
+  if (!changed_.load(std::memory_order_relaxed)) mark_changed();
+}
 void Canvas::circle(int cx, int cy, int radius, uint32_t rgb) {
   if (radius < 0) return;
   lock_for_shape();
   const bool drawn = raster::circle({pixels_.get(), width_, height_}, cx, cy, radius, rgb);
   unlock();
-  if (drawn) mark_changed();
+  if (drawn) mark_shape_drawn();
 }
 
 void Canvas::rectangle(int left, int top, int right, int bottom, uint32_t rgb) {
@@ -79,14 +86,14 @@ void Canvas::rectangle(int left, int top, int right, int bottom, uint32_t rgb) {
   raster::vertical(picture, left, top, bottom, rgb);
   raster::vertical(picture, right, top, bottom, rgb);
   unlock();
-  mark_changed();
+  mark_shape_drawn();
 }
 
 void Canvas::clear(uint32_t rgb) {
   lock_for_shape();
   raster::fill({pixels_.get(), width_, height_}, rgb);
   unlock();
-  mark_changed();
+  mark_shape_drawn();
 }
 
 uint32_t Canvas::pixel(int x, int y) const {

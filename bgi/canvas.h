@@ -113,6 +113,8 @@ class Canvas {
   // Window thread: copies the picture into dst (width() * height() pixels)
   // and marks it unchanged.
   // - A frame copied aside (delivered, or a late boundary) is taken first.
+  // - While the sketch delivers its frames (a paced mark within
+  //   `patience`), says "pending" until the next comes.
   // - When a boundary came since the last take (the sketch marks frames),
   //   waits for the next one until `wait_until` and takes the picture
   //   there. A frame that takes longer leaves the request standing: the
@@ -126,6 +128,7 @@ class Canvas {
 
  private:
   TVHOST_API void mark_changed();  // the inlined single pixel calls it
+  void mark_shape_drawn();
   void lock_for_shape();
   void lock_for_copy();
   void unlock() { locked_.store(false, std::memory_order_release); }
@@ -160,6 +163,7 @@ class Canvas {
   std::vector<uint32_t> aside_;  // made on first use
   bool aside_ready_ = false;
   Clock::time_point requested_at_{};
+  Clock::time_point last_delivery_ = Clock::time_point::min();  // a paced sketch's last frame mark
 };
 
 }  // namespace bgi

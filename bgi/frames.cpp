@@ -34,10 +34,11 @@ void Canvas::boundary_slow_path() {
 
 bool Canvas::deliver_frame() {
   frame_state_.fetch_or(kBoundarySeen, std::memory_order_relaxed);
-  if (!changed_.load(std::memory_order_relaxed)) return false;
   bool aside = false;
   {
     std::lock_guard<std::mutex> hold(frame_lock_);
+    last_delivery_ = Clock::now();
+    if (!changed_.load(std::memory_order_relaxed)) return false;
     if (!frame_destination_) {
       aside_.resize(static_cast<size_t>(width_) * height_);
       frame_destination_ = aside_.data();
@@ -59,6 +60,9 @@ Canvas::Taken Canvas::take_picture(uint32_t* dst, Clock::time_point wait_until, 
       std::memcpy(dst, aside_.data(), aside_.size() * sizeof(uint32_t));
       return {Outcome::whole_frame, frame_copy_start_};
     }
+    // A paced sketch hands over its frames itself: asking for one would
+    // only hold this thread, and the keys it reads, until the next.
+    if (!frame_destination_ && Clock::now() < last_delivery_ + patience) return {Outcome::pending, {}};
     if (frame_destination_) {
       if (Clock::now() < requested_at_ + patience) return {Outcome::pending, {}};
       // No boundary for all that time: the sketch no longer marks frames.
