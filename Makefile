@@ -5,12 +5,33 @@
 JOBS ?= $(shell nproc)
 CTEST_FLAGS ?= --output-on-failure --timeout 300
 
-.PHONY: all build run test test-tsan test-asan bench screenshot package windows test-windows web test-web clean
+# Extra arguments for the build folder's first configure, e.g. -G Ninja.
+CMAKE_ARGS ?=
+
+.PHONY: all help build run test test-tsan test-asan bench screenshot package windows test-windows web test-web clean
 
 all: build
 
+help:
+	@echo 'make              build build/tvdemo (installs nothing, starts nothing)'
+	@echo 'make run          install what is missing, build and play the game'
+	@echo 'make test         install what is missing, build and run the test suite'
+	@echo 'make test-tsan    the suite under ThreadSanitizer (build-tsan/)'
+	@echo 'make test-asan    the suite under AddressSanitizer and UBSan (build-asan/)'
+	@echo 'make bench        the benchmarks; writes docs/performance.md'
+	@echo 'make screenshot   a picture of the game into build/screenshot.png'
+	@echo '                  (UPDATE_DOCS=1: retake docs/screenshot.png)'
+	@echo 'make package      the Debian packages tvdemo and libtvhost-dev (build-package/)'
+	@echo 'make windows      the game for Windows, cross-built (build-windows/)'
+	@echo 'make test-windows that build under Wine'
+	@echo 'make web          the game for the browser (build-web/)'
+	@echo 'make test-web     that build in headless Chromium'
+	@echo 'make clean        remove every build folder'
+
+# Configures whenever the folder holds no build system yet, so a configure
+# that failed (SDL2 not installed, say) is tried again by the next make.
 build:
-	test -f build/CMakeCache.txt || cmake -S . -B build -DBUILD_TESTING=OFF
+	test -f build/Makefile || test -f build/build.ninja || cmake -S . -B build -DBUILD_TESTING=OFF $(CMAKE_ARGS)
 	cmake --build build --target tvdemo -j $(JOBS)
 
 run:
@@ -40,10 +61,11 @@ bench:
 	scripts/install-deps.sh bench
 	bench/run.sh
 
+# Into build/, so that a tracked file changes only when asked for.
 screenshot:
 	scripts/install-deps.sh screenshot
 	$(MAKE) build
-	scripts/screenshot.sh
+	scripts/screenshot.sh $(if $(UPDATE_DOCS),docs/screenshot.png,build/screenshot.png)
 
 # The two Debian packages, tvdemo and libtvhost-dev, in build-package/,
 # built with Debian's hardening flags.

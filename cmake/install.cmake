@@ -92,3 +92,24 @@ else()
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tvhost.pc.in ${PROJECT_BINARY_DIR}/tvhost.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/tvhost.pc DESTINATION ${TVHOST_PKGCONFIG_DIR} COMPONENT dev)
+
+# For a sketch's author: the manual page tvhost(3), the sketch's calls and
+# their traps, and the example sketches with their CMakeLists.txt, which
+# build as they lie against this installed tvhost.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/bouncing.cpp
+              ${PROJECT_SOURCE_DIR}/examples/still.cpp ${PROJECT_SOURCE_DIR}/examples/dots.cpp
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libtvhost-dev/examples COMPONENT dev)
+if(UNIX AND NOT APPLE)
+  find_program(TVHOST_GZIP gzip)
+  if(NOT TVHOST_GZIP)
+    message(FATAL_ERROR "gzip is needed to install the manual pages")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/game/share/tvhost.3 ${PROJECT_BINARY_DIR}/tvhost.3 @ONLY)
+  # -n: no name or time stamp, so the same page gives the same bytes.
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/tvhost.3.gz
+                     COMMAND ${TVHOST_GZIP} -9 -n -c ${PROJECT_BINARY_DIR}/tvhost.3 > ${PROJECT_BINARY_DIR}/tvhost.3.gz
+                     DEPENDS ${PROJECT_BINARY_DIR}/tvhost.3
+                     COMMENT "Compressing the manual page tvhost(3)")
+  add_custom_target(tvhost_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/tvhost.3.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/tvhost.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT dev)
+endif()

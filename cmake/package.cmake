@@ -22,8 +22,21 @@ foreach(component game dev)
   install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
           COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
-# A native package's changelog, in Debian's format. Its date honours
-# SOURCE_DATE_EPOCH, for packages that build the same twice.
+# Packages that build the same twice: every date in them (the changelog's,
+# the files' times in the archives) is SOURCE_DATE_EPOCH, or when that is
+# unset the last commit's time (outside git, the top CMakeLists.txt's).
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(TVHOST_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+                  RESULT_VARIABLE status OUTPUT_VARIABLE TVHOST_SOURCE_DATE_EPOCH ERROR_QUIET
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0 OR NOT TVHOST_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+    file(TIMESTAMP ${PROJECT_SOURCE_DIR}/CMakeLists.txt TVHOST_SOURCE_DATE_EPOCH "%s" UTC)
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} "${TVHOST_SOURCE_DATE_EPOCH}")
+endif()
+# A native package's changelog, in Debian's format.
 string(TIMESTAMP tvhost_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE ${PROJECT_BINARY_DIR}/changelog.new
      "tvhost (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
@@ -51,11 +64,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TVHOST_PACKAGE_MAINTAINER}")
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME tvdemo)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
-# The libraries the game links, as dpkg-shlibdeps finds them (libsdl2-2.0-0,
-# libx11-6, the C and C++ runtimes).
-set(CPACK_DEBIAN_GAME_PACKAGE_SHLIBDEPS ON)
-# 2.0.22 for SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, which older versions ignore.
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.22)")
+# The game's Depends are worked out when cpack runs, in package-time.cmake:
+# the libraries it links, as dpkg-shlibdeps finds them, with SDL's raised to
+# 2.0.22 (CPack's own shlibdeps would name libsdl2-2.0-0 twice).
+set(TVHOST_GAME_BINARY ${PROJECT_BINARY_DIR}/tvdemo)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/package-time.cmake.in ${PROJECT_BINARY_DIR}/package-time.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package-time.cmake)
 # The title bar on Wayland.
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)
 set(CPACK_COMPONENT_GAME_DESCRIPTION "ten bouncing balls and a chomper moved by the arrow keys

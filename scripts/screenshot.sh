@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Takes docs/screenshot.png: tvdemo's window, frame and title bar included,
-# on a private Xvfb with openbox. Build first (cmake --build build).
+# Takes a screenshot of tvdemo's window, frame and title bar included, on a
+# private Xvfb with openbox: build/screenshot.png unless told where
+# (make screenshot UPDATE_DOCS=1 retakes docs/screenshot.png). Build first
+# (cmake --build build).
 #
 #   scripts/screenshot.sh [output.png]     TVDEMO=path/to/tvdemo to pick the binary
 #
@@ -11,7 +13,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 demo=${TVDEMO:-$root/build/tvdemo}
-out=${1:-$root/docs/screenshot.png}
+out=${1:-$root/build/screenshot.png}
 settle=${SETTLE_SECONDS:-1}  # lets the balls spread out before the shot
 
 [ -x "$demo" ] || { echo "screenshot: no $demo; build it first (cmake --build build)" >&2; exit 1; }

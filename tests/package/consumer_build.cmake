@@ -3,7 +3,8 @@
 # one WAY, in WORK, with GoogleTest unfindable:
 #   installed   tvhost configured, built and installed into a prefix; the
 #               sketch finds it there with find_package(tvhost), and builds
-#               with pkg-config --cflags --libs tvhost
+#               with pkg-config --cflags --libs tvhost; so do the installed
+#               examples
 #   subproject  a copy of tvhost inside the sketch project (add_subdirectory)
 #   stripped    installed, then its archives stripped as Debian's dh_strip
 #               does (LTO bytecode gone); the sketch built with g++ and with
@@ -13,9 +14,11 @@
 #   choices     configure only: the packager's CMAKE_CXX_STANDARD wins (17
 #               when unset), and an SDL2 older than 2.0.22 stops the
 #               configure step
-#   deb         make package's two .deb files unpacked into a scratch root,
-#               checked (their archives already stripped as Debian does),
-#               and the sketch built against them both ways
+#   deb         make package's two .deb files: packed twice, byte for byte
+#               the same; unpacked into a scratch root, checked (their
+#               archives already stripped as Debian does, no package named
+#               twice in Depends), the sketch built against them both ways
+#               and the installed examples built as they lie
 # and runs each sketch with no display, which must end it with the library's
 # message and status 1.
 #   cmake -DWAY=... -DTVHOST_SOURCE=... -DSKETCH_SOURCE=... -DWORK=...
@@ -45,6 +48,7 @@ if(WAY STREQUAL "installed")
   expect_only_public_headers(${prefix})
   cmake_sketch(cmake ${CXX} ${prefix})
   pkgconfig_sketch(pkgconfig ${CXX} ${prefix})
+  examples_sketch(installed ${CXX} ${prefix})
 elseif(WAY STREQUAL "subproject")
   set(sketch_source ${WORK}/sketch)
   copy_tree(${SKETCH_SOURCE} ${sketch_source})
@@ -132,6 +136,19 @@ elseif(WAY STREQUAL "deb")
        -DCMAKE_INSTALL_PREFIX=/usr -DTVHOST_GAME_BINDIR=games)
   step(tvhost-build ${CMAKE_COMMAND} --build ${WORK}/tvhost-build --parallel 4)
   step(cpack ${CMAKE_COMMAND} -E chdir ${WORK}/tvhost-build cpack -G DEB)
+  # Configured and packed again a while later: byte for byte the same.
+  file(GLOB first_debs ${WORK}/tvhost-build/*.deb)
+  file(COPY ${first_debs} DESTINATION ${WORK}/first)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
+  step(tvhost-reconfigure ${CMAKE_COMMAND} ${WORK}/tvhost-build)
+  step(cpack-again ${CMAKE_COMMAND} -E chdir ${WORK}/tvhost-build cpack -G DEB)
+  foreach(deb IN LISTS first_debs)
+    get_filename_component(name ${deb} NAME)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/first/${name} ${deb} RESULT_VARIABLE differ)
+    if(differ)
+      message(FATAL_ERROR "two runs of cpack gave different ${name}")
+    endif()
+  endforeach()
   set(root ${WORK}/root)
   unpack_debs(${WORK}/tvhost-build ${root})
   expect_debian_layout(${root})
@@ -142,6 +159,7 @@ elseif(WAY STREQUAL "deb")
     cmake_sketch(cmake-${name} ${compiler} ${root}/usr)
     pkgconfig_sketch(pkgconfig-${name} ${compiler} ${root}/usr)
   endforeach()
+  examples_sketch(deb ${CXX} ${root}/usr)
 else()
   message(FATAL_ERROR "WAY must be installed, subproject, stripped, shared, choices or deb, not '${WAY}'")
 endif()

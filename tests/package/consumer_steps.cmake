@@ -95,18 +95,38 @@ function(cmake_sketch name cxx prefix)
   run_sketch(${build}/mysketch "LD_LIBRARY_PATH=${prefix}/${libdir}")
 endfunction()
 
+# The example sketches as installed beside the headers, built as they lie
+# against the tvhost in prefix.
+function(examples_sketch name cxx prefix)
+  set(source ${prefix}/share/doc/libtvhost-dev/examples)
+  expect_exists(${source}/CMakeLists.txt)
+  set(build ${WORK}/examples-${name})
+  step(examples-${name}-configure ${CMAKE_COMMAND} -S ${source} -B ${build} ${common}
+       -DCMAKE_CXX_COMPILER=${cxx} -DCMAKE_PREFIX_PATH=${prefix})
+  step(examples-${name}-build ${CMAKE_COMMAND} --build ${build} --parallel 4)
+  foreach(example bouncing still dots)
+    run_sketch(${build}/${example} "LD_LIBRARY_PATH=${prefix}/${libdir}")
+  endforeach()
+endfunction()
+
 # The sketch's one file, compiled and linked by cxx with the flags of
 # pkg-config --cflags --libs tvhost, tvhost.pc found in prefix's libdir.
 function(pkgconfig_sketch name cxx prefix)
   set(pc_path ${prefix}/${libdir}/pkgconfig)
   output_of(flags ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pc_path} pkg-config --cflags --libs tvhost)
-  string(REGEX MATCH "-I([^ ]*tvhost)( |$)" include "${flags}")
-  get_filename_component(include "${CMAKE_MATCH_1}" REALPATH)
+  # A shell's words: pkg-config escapes a space in a path with a backslash.
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  list(FILTER flags INCLUDE REGEX ".")
+  set(include "")
+  foreach(flag IN LISTS flags)
+    if(flag MATCHES "^-I(.*tvhost)$")
+      get_filename_component(include "${CMAKE_MATCH_1}" REALPATH)
+    endif()
+  endforeach()
   get_filename_component(expected "${prefix}/include/tvhost" REALPATH)
   if(NOT include STREQUAL expected)
     message(FATAL_ERROR "pkg-config's flags do not point into ${prefix}: ${flags}")
   endif()
-  separate_arguments(flags UNIX_COMMAND "${flags}")
   set(binary ${WORK}/sketch-${name})
   step(sketch-${name}-build ${cxx} -std=c++17 ${SKETCH_SOURCE}/sketch.cpp ${flags} -o ${binary})
   run_sketch(${binary} "LD_LIBRARY_PATH=${prefix}/${libdir}")
@@ -218,6 +238,15 @@ function(unpack_debs build root)
   endforeach()
   output_of(game_depends dpkg-deb -f ${build}/tvdemo_${version}_${arch}.deb Depends)
   output_of(dev_depends dpkg-deb -f ${build}/libtvhost-dev_${version}_${arch}.deb Depends)
+  foreach(depends IN ITEMS "${game_depends}" "${dev_depends}")
+    string(REGEX REPLACE " *\\([^)]*\\)" "" names "${depends}")
+    string(REPLACE ", " ";" names "${names}")
+    set(once ${names})
+    list(REMOVE_DUPLICATES once)
+    if(NOT once STREQUAL names)
+      message(FATAL_ERROR "a package is named twice in Depends: ${depends}")
+    endif()
+  endforeach()
   foreach(expected "libsdl2-2.0-0 \\(>= 2\\.0\\.22\\)" "libx11-6" "libstdc\\+\\+6" "libc6")
     if(NOT game_depends MATCHES "(^|, )${expected}")
       message(FATAL_ERROR "tvdemo does not depend on ${expected}: ${game_depends}")
@@ -231,9 +260,11 @@ function(unpack_debs build root)
 endfunction()
 
 # The game where Debian keeps games, its menu entry valid, its icon a
-# 64 x 64 PNG, a compressed manual page, and a copyright file in each package.
+# 64 x 64 PNG, compressed manual pages (the game's and the sketch's calls'),
+# and a copyright file in each package.
 function(expect_debian_layout root)
-  foreach(path usr/games/tvdemo usr/share/man/man6/tvdemo.6.gz usr/share/doc/tvdemo/copyright
+  foreach(path usr/games/tvdemo usr/share/man/man6/tvdemo.6.gz usr/share/man/man3/tvhost.3.gz
+               usr/share/doc/tvdemo/copyright
                usr/share/doc/libtvhost-dev/copyright usr/include/tvhost/graphics.h)
     expect_exists(${root}/${path})
   endforeach()
