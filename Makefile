@@ -98,4 +98,4 @@ test-web:
 	JOBS=$(JOBS) scripts/web-test.sh build-web
 
 clean:
-	rm -rf build build-tsan build-asan build-bench build-package build-windows build-web
+	rm -rf build build-tsan build-asan build-bench build-bench-package build-package build-windows build-web
