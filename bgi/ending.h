@@ -3,6 +3,8 @@
 #ifndef TVHOST_BGI_ENDING_H
 #define TVHOST_BGI_ENDING_H
 
+#include <string>
+
 namespace bgi {
 
 // Ends the process with status, from any thread, while other threads may be
@@ -21,6 +23,11 @@ void tell_user(const char* line);
 // window layer has installed one.
 void report_error(const char* message);
 void set_error_box(void (*show)(const char* message));
+
+// Inside a catch block: the line that tells the user of the exception being
+// handled (no memory, no thread, anything else as unexpected). The line is
+// text, or a constant where no memory was left for it.
+const char* line_for_current_exception(std::string& text) noexcept;
 
 }  // namespace bgi
 
