@@ -3,6 +3,7 @@
 // stream: the slow part runs on a thread of its own, waited for briefly.
 #include "ending.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -27,11 +28,19 @@ struct Errand {
   std::string line;
 };
 
+std::atomic<std::FILE*> user_stream{nullptr};
+
+std::FILE* stream_for_lines() {
+  std::FILE* stream = user_stream.load();
+  return stream ? stream : stderr;
+}
+
 void run(Errand& errand) {
   if (errand.ending) std::fflush(nullptr);
   if (!errand.line.empty()) {
-    std::fputs(errand.line.c_str(), stderr);
-    std::fflush(stderr);
+    std::FILE* out = stream_for_lines();
+    std::fputs(errand.line.c_str(), out);
+    std::fflush(out);
   }
 }
 
@@ -71,9 +80,10 @@ std::shared_ptr<Errand> errand_for(const char* line, bool ending) {
 void tell_without_memory(const char* line, bool ending) {
   if (ending) std::fflush(nullptr);
   if (!line) return;
-  std::fputs(line, stderr);
-  std::fputs("\n", stderr);
-  std::fflush(stderr);
+  std::FILE* out = stream_for_lines();
+  std::fputs(line, out);
+  std::fputs("\n", out);
+  std::fflush(out);
 }
 
 void tell(const char* line, bool ending) noexcept {
@@ -95,5 +105,7 @@ void end_process(int status, const char* line) {
 }
 
 void tell_user(const char* line) { tell(line, false); }
+
+void set_user_stream(std::FILE* stream) { user_stream.store(stream); }
 
 }  // namespace bgi

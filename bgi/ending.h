@@ -3,6 +3,7 @@
 #ifndef TVHOST_BGI_ENDING_H
 #define TVHOST_BGI_ENDING_H
 
+#include <cstdio>
 #include <string>
 
 namespace bgi {
@@ -19,6 +20,10 @@ namespace bgi {
 
 // One line on stderr (a newline is added), never waiting long for it.
 void tell_user(const char* line);
+// Where the lines go meanwhile when descriptor 2 is taken for a moment (to
+// catch a library's own words): a stream that is never closed. nullptr:
+// stderr again.
+void set_user_stream(std::FILE* stream);
 // Tells the user of a failure: that line, and the error box where the
 // window layer has installed one.
 void report_error(const char* message);

@@ -6,6 +6,9 @@
 // playing, its "Error" box, or status 1 and exactly the lines given; never
 // a signal, never a silent wait. A box goes with the game when the game is
 // ended, and nothing of the game is left.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,6 +189,53 @@ TEST(StalledXServer, IsToldAfterTwoSecondsAndGivenUpAfterThirty) {
   EXPECT_TRUE(lines_match(lines_of(errors.contents()),
                           {waiting, "Could not open the window: the X server at DISPLAY=" + display +
                                         " did not answer within 30 s."}));
+}
+
+// A TCP listener on 127.0.0.1 at a free X display number that takes
+// connections into its queue and never answers: a remote display frozen.
+class FrozenRemoteDisplay {
+ public:
+  FrozenRemoteDisplay() {
+    for (int number = 6200; number < 6300 && display_.empty(); ++number) {
+      fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 8) == 0) {
+        display_ = "127.0.0.1:" + std::to_string(number);
+      } else {
+        close(fd_);
+        fd_ = -1;
+      }
+    }
+    if (display_.empty()) throw std::runtime_error("no free TCP port for a display");
+  }
+  ~FrozenRemoteDisplay() { close(fd_); }
+  const std::string& display() const { return display_; }
+
+ private:
+  int fd_ = -1;
+  std::string display_;
+};
+
+TEST(StalledXServer, RemoteDisplayIsToldAfterTwoSecondsAndTheUserCanEndIt) {
+  FrozenRemoteDisplay remote;
+  testx::TempDirectory runtime("tvdemo-runtime");
+  testx::TempFile errors("tvdemo-stderr");
+  testx::SpawnOptions options = without_display(runtime);
+  options.set_env.push_back("DISPLAY=" + remote.display());
+  options.stderr_path = errors.path();
+
+  testx::ChildProcess demo({TVDEMO_PATH}, options);
+  ASSERT_TRUE(testx::wait_until([&] { return !errors.contents().empty(); }, 4000ms))
+      << "nothing said after 4 s; tvdemo " << (demo.has_exited() ? "ended" : "runs");
+  EXPECT_TRUE(lines_match(lines_of(errors.contents()),
+                          {"Waiting for the X server at DISPLAY=" + remote.display() + " to answer."}));
+  ASSERT_FALSE(demo.has_exited());
+  ASSERT_EQ(kill(demo.pid(), SIGINT), 0);
+  const auto status = demo.wait_for_exit(10s);
+  ASSERT_TRUE(status.has_value()) << "SIGINT did not end it while it waited";
 }
 
 }  // namespace
