@@ -3,6 +3,7 @@
 // stream: the slow part runs on a thread of its own, waited for briefly.
 #include "ending.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -27,17 +28,26 @@ struct Errand {
   std::string line;
 };
 
+std::atomic<std::FILE*> user_stream{nullptr};
+
+std::FILE* stream_for_lines() {
+  std::FILE* stream = user_stream.load();
+  return stream ? stream : stderr;
+}
+
 void run(Errand& errand) {
   if (errand.ending) std::fflush(nullptr);
   if (!errand.line.empty()) {
-    std::fputs(errand.line.c_str(), stderr);
-    std::fflush(stderr);
+    std::FILE* out = stream_for_lines();
+    std::fputs(errand.line.c_str(), out);
+    std::fflush(out);
   }
 }
 
 // Does the errand on a thread of its own and waits for it at most
-// stream_patience. Where no thread can be had, it is done here.
-void do_without_hanging(std::shared_ptr<Errand> errand) {
+// stream_patience. Where no thread can be had (no memory for it either),
+// it is done here.
+void do_without_hanging(const std::shared_ptr<Errand>& errand) {
   try {
     std::thread([errand] {
       run(*errand);
@@ -51,7 +61,7 @@ void do_without_hanging(std::shared_ptr<Errand> errand) {
       // by SIGKILL instead of its status.
       while (errand->ending) std::this_thread::sleep_for(std::chrono::hours(1));
     }).detach();
-  } catch (const std::system_error&) {
+  } catch (...) {
     run(*errand);
     return;
   }
@@ -66,13 +76,36 @@ std::shared_ptr<Errand> errand_for(const char* line, bool ending) {
   return errand;
 }
 
+// Without the memory for an errand: the same, here and now.
+void tell_without_memory(const char* line, bool ending) {
+  if (ending) std::fflush(nullptr);
+  if (!line) return;
+  std::FILE* out = stream_for_lines();
+  std::fputs(line, out);
+  std::fputs("\n", out);
+  std::fflush(out);
+}
+
+void tell(const char* line, bool ending) noexcept {
+  std::shared_ptr<Errand> errand;
+  try {
+    errand = errand_for(line, ending);
+  } catch (...) {
+    tell_without_memory(line, ending);
+    return;
+  }
+  do_without_hanging(errand);
+}
+
 }  // namespace
 
 void end_process(int status, const char* line) {
-  do_without_hanging(errand_for(line, true));
+  tell(line, true);
   std::_Exit(status);
 }
 
-void tell_user(const char* line) { do_without_hanging(errand_for(line, false)); }
+void tell_user(const char* line) { tell(line, false); }
+
+void set_user_stream(std::FILE* stream) { user_stream.store(stream); }
 
 }  // namespace bgi

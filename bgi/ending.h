@@ -3,6 +3,9 @@
 #ifndef TVHOST_BGI_ENDING_H
 #define TVHOST_BGI_ENDING_H
 
+#include <cstdio>
+#include <string>
+
 namespace bgi {
 
 // Ends the process with status, from any thread, while other threads may be
@@ -17,10 +20,19 @@ namespace bgi {
 
 // One line on stderr (a newline is added), never waiting long for it.
 void tell_user(const char* line);
+// Where the lines go meanwhile when descriptor 2 is taken for a moment (to
+// catch a library's own words): a stream that is never closed. nullptr:
+// stderr again.
+void set_user_stream(std::FILE* stream);
 // Tells the user of a failure: that line, and the error box where the
 // window layer has installed one.
 void report_error(const char* message);
 void set_error_box(void (*show)(const char* message));
+
+// Inside a catch block: the line that tells the user of the exception being
+// handled (no memory, no thread, anything else as unexpected). The line is
+// text, or a constant where no memory was left for it.
+const char* line_for_current_exception(std::string& text) noexcept;
 
 }  // namespace bgi
 

@@ -2,11 +2,11 @@
 // initwindow: the window thread and the start handshake with it. Which
 // thread owns the window is decided here and nowhere else: a thread of the
 // layer's own, so that the sketch keeps the main thread for its loop.
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "backend.h"
@@ -18,6 +18,13 @@
 
 namespace bgi {
 namespace {
+
+using namespace std::chrono_literals;
+
+// A start that takes longer than this is told: the display is not answering.
+constexpr auto patience_before_telling = 2s;
+// And one that takes this long ends: the display has not answered at all.
+constexpr auto patience_in_all = 30s;
 
 std::mutex start_mutex;
 std::condition_variable start_changed;
@@ -31,15 +38,90 @@ void report_start(StartState state, std::string error = {}) {
   start_changed.notify_all();
 }
 
+// Nothing leaves the window thread: what it throws before the window is
+// open fails the start, and after that ends the process.
 void run_window_thread(sdl::WindowRequest request) {
-  platform::name_window_thread();
-  std::string error;
-  if (!sdl::open_window(request, error)) {
-    report_start(StartState::failed, error);
-    return;
+  bool opened = false;
+  try {
+    platform::name_window_thread();
+    std::string error;
+    if (!sdl::open_window(request, error)) {
+      report_start(StartState::failed, std::move(error));
+      return;
+    }
+    opened = true;
+    report_start(StartState::open);
+    sdl::serve_window();
+  } catch (...) {
+    std::string text;
+    const char* line = line_for_current_exception(text);
+    if (!opened) {
+      try {
+        report_start(StartState::failed, line);
+        return;
+      } catch (...) {
+        end_process(1, line);
+      }
+    }
+    report_error(line);
+    end_process(1);
   }
-  report_start(StartState::open);
-  sdl::serve_window();
+}
+
+// What the start tells while it waits for the display, made before the
+// window thread runs: nothing may throw once it does.
+struct WaitingLines {
+  std::string waiting, gave_up;
+  explicit WaitingLines(const std::string& display)
+      : waiting("Waiting for " + display + " to answer."),
+        gave_up("Could not open the window: " + display + " did not answer within " +
+                std::to_string(patience_in_all.count()) + " s.") {}
+};
+
+// Waits for the window thread's answer, telling the user once the display
+// keeps it waiting, and giving up after patience_in_all. Holds start_mutex.
+void wait_for_window_thread(std::unique_lock<std::mutex>& hold, const WaitingLines& lines) {
+  const auto began = std::chrono::steady_clock::now();
+  const auto answered = [] { return start_state != StartState::starting; };
+  if (start_changed.wait_until(hold, began + patience_before_telling, answered)) return;
+  hold.unlock();
+  tell_user(lines.waiting.c_str());
+  hold.lock();
+  if (start_changed.wait_until(hold, began + patience_in_all, answered)) return;
+  hold.unlock();
+  end_process(1, lines.gave_up.c_str());
+}
+
+// The start itself, which may throw: initwindow turns that into its failure.
+int start_window(int width, int height, const char* title, int left, int top, bool closeflag) {
+  const WaitingLines lines(platform::awaited_display());
+  // Never freed: the window thread reads it until the process ends.
+  auto* canvas = new Canvas(width, height, sdl::wake_window_thread);
+  std::thread thread;
+  try {
+    thread = std::thread(run_window_thread,
+                         sdl::WindowRequest{width, height, title ? title : "", left, top, closeflag, canvas});
+  } catch (...) {
+    delete canvas;
+    throw;
+  }
+
+  std::unique_lock<std::mutex> hold(start_mutex);
+  wait_for_window_thread(hold, lines);
+  if (start_state == StartState::failed) {
+    const std::string error = std::move(start_error);
+    start_state = StartState::idle;
+    hold.unlock();
+    thread.join();
+    delete canvas;
+    report_error(error.c_str());
+    return -1;
+  }
+  hold.unlock();
+  thread.detach();
+  attach_canvas(canvas);
+  reset_drawing_state();
+  return 0;
 }
 
 }  // namespace
@@ -62,33 +144,13 @@ int initwindow(int width, int height, const char* title, int left, int top, bool
     report_error("Could not open the window: its width and height must be positive.");
     return -1;
   }
-  // Never freed: the window thread reads it until the process ends.
-  auto* canvas = new Canvas(width, height, sdl::wake_window_thread);
-  std::thread thread;
   try {
-    thread = std::thread(run_window_thread,
-                         sdl::WindowRequest{width, height, title ? title : "", left, top, closeflag, canvas});
-  } catch (const std::system_error& failure) {
-    delete canvas;
+    return start_window(width, height, title, left, top, closeflag);
+  } catch (...) {
+    std::string text;
+    const char* line = line_for_current_exception(text);
     report_start(StartState::idle);
-    report_error((std::string("Could not start the window thread: ") + failure.what()).c_str());
+    report_error(line);
     return -1;
   }
-
-  std::unique_lock<std::mutex> hold(start_mutex);
-  start_changed.wait(hold, [] { return start_state != StartState::starting; });
-  if (start_state == StartState::failed) {
-    const std::string error = start_error;
-    start_state = StartState::idle;
-    hold.unlock();
-    thread.join();
-    delete canvas;
-    report_error(error.c_str());
-    return -1;
-  }
-  hold.unlock();
-  thread.detach();
-  attach_canvas(canvas);
-  reset_drawing_state();
-  return 0;
 }

@@ -13,8 +13,10 @@ namespace bgi::sdl {
 // click nobody can give. Before any start (a bad size) the box is tried,
 // and always where the desktop always has a display.
 void show_error_box(const char* message) {
-  if (platform::error_box_without_display() || !start_found_no_display())
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message, nullptr);
+  if (!platform::error_box_without_display() && start_found_no_display()) return;
+  platform::error_box_showing(true);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", message, nullptr);
+  platform::error_box_showing(false);
 }
 
 }  // namespace bgi::sdl

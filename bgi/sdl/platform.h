@@ -25,6 +25,9 @@ void video_start_over();
 // Why SDL's video start failed after prepare_video_start, as the whole
 // message for the user.
 std::string no_display_message(const std::string& sdl_reason);
+// What a start that keeps waiting waits for, in words for the user ("the
+// X server at DISPLAY=:0"). Asked before the window thread runs.
+std::string awaited_display();
 // The drivers to name to a user whose SDL_VIDEODRIVER shows no window.
 const char* display_drivers();
 
@@ -39,6 +42,9 @@ void before_window_shown(SDL_Window* window);  // its surface made
 // Whether the "Error" box can be shown even when the video start found no
 // display: a desktop that always has one to show it on.
 bool error_box_without_display();
+// Around the "Error" box: a box that SDL shows from a process of its own
+// must go when the game does.
+void error_box_showing(bool showing);
 
 // A presenter of our own, for a window whose pixels SDL's window surface
 // cannot take. open() says why it cannot either.

@@ -44,6 +44,10 @@ void before_window_shown(SDL_Window*) {}
 // A GUI program's stderr goes nowhere, and Windows always has a desktop
 // for the box, whatever failed.
 bool error_box_without_display() { return true; }
+// The box is the process's own window: it goes with the process.
+void error_box_showing(bool) {}
+
+std::string awaited_display() { return "the Windows desktop"; }
 
 // Every Windows desktop format is one SDL's window surface takes.
 bool open_own_presenter(SDL_Window*, int, int, std::string& error) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ending.h"
 #include "quote.h"
 #include "x11.h"
 
@@ -165,17 +166,39 @@ std::string local_socket_cause(const std::string& number, const std::string& quo
 // resets, and refuses connections meanwhile.
 Display* held_connection = nullptr;  // window thread only
 
+// The user's stderr while descriptor 2 holds the pipe below: a start that
+// keeps waiting there must still be told. Made once and never closed: a
+// line may be on its way through it at any time.
+std::FILE* users_stderr() {
+  static std::FILE* const stream = [] {
+    const int fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    std::FILE* opened = fd < 0 ? nullptr : fdopen(fd, "w");
+    if (!opened && fd >= 0) close(fd);
+    return opened;
+  }();
+  return stream;
+}
+
 // XOpenDisplay, with what the server says when it refuses us taken for
 // our own line: Xlib writes it straight to stderr, a line of its own.
 // Where no pipe can be had, Xlib's line stays.
 Display* open_saying_why(const char* name, std::string& server_said) {
   int reason[2];
-  const int saved_stderr = pipe2(reason, O_CLOEXEC | O_NONBLOCK) == 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
-  if (saved_stderr < 0) return XOpenDisplay(name);
+  std::FILE* user = users_stderr();
+  if (!user || pipe2(reason, O_CLOEXEC | O_NONBLOCK) != 0) return XOpenDisplay(name);
+  const int saved_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (saved_stderr < 0) {
+    close(reason[0]);
+    close(reason[1]);
+    return XOpenDisplay(name);
+  }
+  std::fflush(stderr);
+  set_user_stream(user);
   dup2(reason[1], STDERR_FILENO);
   Display* display = XOpenDisplay(name);
   const int error = errno;
   dup2(saved_stderr, STDERR_FILENO);
+  set_user_stream(nullptr);
   close(saved_stderr);
   close(reason[1]);
   char text[512];

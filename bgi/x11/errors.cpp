@@ -25,7 +25,11 @@ std::string error_text(Display* display, const XErrorEvent& error) {
          std::to_string(error.request_code) + "." + std::to_string(error.minor_code) + ")";
 }
 
-int on_io_error(Display*) { display_lost(); }
+// Xlib ends here too when it found no memory for what the server sent.
+int on_io_error(Display*) {
+  if (memory_short()) end_process(1, "Not enough memory to go on with the window.");
+  display_lost();
+}
 
 int on_error(Display* display, XErrorEvent* error) {
   const unsigned long window = our_window.load(std::memory_order_relaxed);

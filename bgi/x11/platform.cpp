@@ -3,11 +3,15 @@
 // Wayland may stand in for X11.
 #include <pthread.h>
 #include <strings.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 
 #include "quote.h"
@@ -110,6 +114,15 @@ bool prepare_video_start(const char*& drivers, std::string& error) {
   std::signal(SIGPIPE, SIG_IGN);
   x11::catch_lost_connection();
   x11::keep_off_session_buses();
+  // Xlib reads the authority file for every connection, the check's own too.
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) {
+    const std::string cause = x11::authority_file_problem();
+    if (!cause.empty()) {
+      error = "Could not open the window: " + cause + ".";
+      return false;
+    }
+  }
   if (!choose_drivers(drivers, error)) return false;
   // Only where SDL starts Xlib's input method: libxkbcommon, which reads
   // the same setting on Wayland, cannot map /dev/null and says so.
@@ -128,9 +141,18 @@ std::string no_display_message(const std::string& sdl_reason) {
   const std::string where = x11_cause.empty() && name && *name
                                 ? "the X server at DISPLAY=" + quote_value(name)
                                 : "the display found";
+  if (x11::memory_short()) return "Could not open the window: not enough memory to connect to " + where + ".";
   const std::string shortage = x11::shortage_of_descriptors();
   return "Could not open the window: SDL's video start failed on " + where + " (" +
          (shortage.empty() ? "" : shortage + "; ") + "SDL: " + sdl_reason + ").";
+}
+
+std::string awaited_display() {
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) return "the X server at DISPLAY=" + quote_value(display);
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland && *wayland) return "the Wayland compositor at WAYLAND_DISPLAY=" + quote_value(wayland);
+  return "the display";
 }
 
 const char* display_drivers() { return "x11, wayland"; }
@@ -148,6 +170,31 @@ void place_outer_corner(SDL_Window*, int, int) {}
 
 // Without a display SDL's box falls back to a helper program; see error_box.cpp.
 bool error_box_without_display() { return false; }
+
+// SDL shows its X11 box from a process it forks (and its fallback box from
+// a program it runs), which would stay on screen after the game ended. A
+// process forked while the box shows asks to die with the thread that
+// forked it, which waits for the box until the process ends.
+namespace {
+std::atomic<bool> box_showing{false};
+std::atomic<pid_t> game_process{0};
+
+void die_with_the_game() {
+  if (!box_showing.load()) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The game may have ended before the request was made.
+  if (getppid() != game_process.load()) _exit(1);
+}
+}  // namespace
+
+void error_box_showing(bool showing) {
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    game_process.store(getpid());
+    pthread_atfork(nullptr, nullptr, die_with_the_game);
+  });
+  box_showing.store(showing);
+}
 
 void before_window_shown(SDL_Window* window) { x11::offer_no_maximise(window); }
 

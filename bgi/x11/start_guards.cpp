@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // What the start must settle before any connection is made.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "quote.h"
 #include "x11.h"
 
 namespace bgi::x11 {
@@ -62,6 +65,59 @@ void give_back_compose_setting() {
   else
     unsetenv("XCOMPOSEFILE");
   compose_file_set = false;
+}
+
+// libXau reads the authority file record by record until its end, and
+// a FIFO or a device has none it would reach: Xlib would never return.
+// Real authority files hold a few records of a few dozen bytes each.
+namespace {
+constexpr off_t largest_authority_file = 16 << 20;
+
+const char* kind_of(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "no regular file";
+}
+}  // namespace
+
+std::string authority_file_problem() {
+  const char* set = std::getenv("XAUTHORITY");
+  const char* home = std::getenv("HOME");
+  std::string path, named;
+  if (set && *set) {
+    path = set;
+    named = "XAUTHORITY=" + quote_value(set);
+  } else if (home && *home) {
+    path = std::string(home) + "/.Xauthority";
+    named = "the X authority file " + quote_value(path.c_str()) + " (XAUTHORITY is not set)";
+  } else {
+    return "";
+  }
+  struct stat info;
+  // Missing or unreadable, Xlib just goes without; a folder fails at once.
+  if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return "";
+  if (!S_ISREG(info.st_mode))
+    return named + " is " + kind_of(info.st_mode) + ", not an X authority file; point XAUTHORITY at the file " +
+           "or unset it";
+  if (info.st_size > largest_authority_file)
+    return named + " is a file of " + std::to_string(info.st_size) + " bytes, too large for an X authority file; " +
+           "point XAUTHORITY at the file or unset it";
+  return "";
+}
+
+namespace {
+// Where the probe's block lives meanwhile: an allocation that is only
+// freed again may be left out by the compiler.
+std::atomic<void*> probe_block{nullptr};
+}  // namespace
+
+bool memory_short() {
+  constexpr size_t probe_size = 4 << 20;
+  probe_block.store(std::malloc(probe_size));
+  void* block = probe_block.exchange(nullptr);
+  std::free(block);
+  return block == nullptr;
 }
 
 }  // namespace bgi::x11

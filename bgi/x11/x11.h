@@ -28,6 +28,11 @@ long screen_of_display();  // DISPLAY's screen number, 0 when it names none
 // The start's process-wide set-up (start_guards.cpp).
 void keep_standard_descriptors_open();
 void keep_off_session_buses();
+// Why the X authority file Xlib would read cannot be read safely (a FIFO
+// or a device would hold Xlib for ever), or empty when it can.
+std::string authority_file_problem();
+// Whether memory is so short that an allocation of a few megabytes fails.
+bool memory_short();
 void skip_compose_table();        // for SDL's video start only
 void give_back_compose_setting();  // once it is over
 

@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "fake_listener.h"
 
 namespace e2e {
 
@@ -24,6 +28,19 @@ inline const char kFindDisplay[] = ". Run it in a desktop session, or under xvfb
 
 // The first line when no display could be reached.
 std::string no_display(const std::string& x11, const std::string& wayland);
+
+// A fake X server at a free display number, on the abstract socket Xlib
+// tries first (no file of ours in /tmp/.X11-unix); display gets ":N".
+std::unique_ptr<testx::FakeListener> fake_x_server(std::function<void(testx::FakeListener&, int)> serve,
+                                                   std::string& display);
+
+// The sanitizers' runtimes need descriptors of their own, and come first
+// among the libraries: no preloaded one may stand before them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 }  // namespace e2e
 

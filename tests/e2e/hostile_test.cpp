@@ -40,6 +40,23 @@ std::string no_display(const std::string& x11, const std::string& wayland) {
   return "Could not open the window: no display could be reached: " + x11 + "; " + wayland + kFindDisplay;
 }
 
+std::unique_ptr<testx::FakeListener> fake_x_server(std::function<void(testx::FakeListener&, int)> serve,
+                                                   std::string& display) {
+  for (int number = 6100;; ++number) {
+    struct stat info;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+    if (stat(name.c_str(), &info) == 0 || stat(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), &info) == 0)
+      continue;
+    try {
+      auto fake = std::make_unique<testx::FakeListener>("@" + name, serve);
+      display = ":" + std::to_string(number);
+      return fake;
+    } catch (const std::runtime_error&) {
+      continue;  // taken
+    }
+  }
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -66,23 +83,10 @@ struct Stage {
     fakes.push_back(std::make_unique<FakeListener>(runtime.path() + "/" + name, std::move(serve)));
   }
   std::string x_socket() const { return "/tmp/.X11-unix/X" + server.display().substr(1); }
-  // A fake X server at a free display number, on the abstract socket Xlib
-  // tries first (no file of ours in /tmp/.X11-unix); DISPLAY names it.
+  // A fake X server at a free display number; DISPLAY names it.
   void fake_x_server(std::function<void(FakeListener&, int)> serve) {
-    for (int number = 6100;; ++number) {
-      struct stat info;
-      const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
-      if (stat(name.c_str(), &info) == 0 || stat(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), &info) == 0)
-        continue;
-      try {
-        fakes.push_back(std::make_unique<FakeListener>("@" + name, serve));
-      } catch (const std::runtime_error&) {
-        continue;  // taken
-      }
-      fake_display = ":" + std::to_string(number);
-      set("DISPLAY=" + fake_display);
-      return;
-    }
+    fakes.push_back(e2e::fake_x_server(std::move(serve), fake_display));
+    set("DISPLAY=" + fake_display);
   }
   std::string fake_display;
 };
@@ -102,12 +106,6 @@ struct HostileCase {
   bool started_without_streams = false;  // then 0..2 must be /dev/null while it runs
   bool few_descriptors = false;          // the sanitizers' runtimes need more of their own
 };
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
