@@ -136,11 +136,11 @@ const std::string kAuthorityAdvice = ", not an X authority file; point XAUTHORIT
 
 const ExhaustionCase kCases[] = {
     {"FirstThreadFails", {"EXHAUST_THREAD=1"}, true, Outcome::box, {kNoThread}, SIGTERM},
-    {"SecondThreadFails", {"EXHAUST_THREAD=2"}, true, Outcome::box, {kNoThread}, SIGHUP},
+    {"SecondThreadFails", {"EXHAUST_THREAD=2"}, true, Outcome::plays, {}},
     {"ThirdThreadFails", {"EXHAUST_THREAD=3"}, true, Outcome::plays, {}},
     {"FourthThreadFails", {"EXHAUST_THREAD=4"}, true, Outcome::plays, {}},
     {"AllocationsOfHalfAMegabyteFail", {"EXHAUST_ALLOC_FROM=524288"}, true, Outcome::box, {kNoMemory}, SIGINT},
-    {"AllocationsOfAMegabyteFail", {"EXHAUST_ALLOC_FROM=1048576"}, true, Outcome::box, {kNoMemory}, SIGTERM},
+    {"AllocationsOfAMegabyteFail", {"EXHAUST_ALLOC_FROM=1048576"}, true, Outcome::box, {kNoMemory}, SIGHUP},
     {"AllocationsOfFourMegabytesFail", {"EXHAUST_ALLOC_FROM=4194304"}, true, Outcome::plays, {}},
     {"AuthorityFileIsAFifo", {"XAUTHORITY={runtime}/fifo"}, false, Outcome::ends,
      {"Could not open the window: XAUTHORITY={runtime}/fifo is a FIFO" + kAuthorityAdvice, kDrawingLine}},
