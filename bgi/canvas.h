@@ -125,6 +125,10 @@ class Canvas {
   //   stopped drawing) it gives the request up and copies between calls.
   // - Without a boundary since the last take, copies between calls at once.
   Taken take_picture(uint32_t* dst, Clock::time_point wait_until, Clock::duration patience);
+  // Window thread: a frame is copied aside for the next take.
+  bool frame_waiting();
+  // Window thread: the sketch handed over a frame within `patience`.
+  bool hands_over_frames(Clock::time_point now, Clock::duration patience);
 
  private:
   TVHOST_API void mark_changed();  // the inlined single pixel calls it

@@ -89,4 +89,14 @@ Canvas::Taken Canvas::take_picture(uint32_t* dst, Clock::time_point wait_until, 
   return {Outcome::between_calls, start};
 }
 
+bool Canvas::frame_waiting() {
+  std::lock_guard<std::mutex> hold(frame_lock_);
+  return aside_ready_;
+}
+
+bool Canvas::hands_over_frames(Clock::time_point now, Clock::duration patience) {
+  std::lock_guard<std::mutex> hold(frame_lock_);
+  return now < last_delivery_ + patience;
+}
+
 }  // namespace bgi

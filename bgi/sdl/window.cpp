@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -78,6 +79,11 @@ class Window {
   static constexpr Clock::duration kFramePatience = std::chrono::milliseconds(100);
   void handle(const SDL_Event& event);
   bool next_event(SDL_Event& event);
+  // A paced sketch hands its frames over (Canvas::deliver_frame), and they
+  // are shown as they come: a change seen meanwhile wants no present of its
+  // own, only a look once the patience is over, in case the sketch stopped.
+  void picture_changed(Clock::time_point now);
+  std::optional<Clock::time_point> look_again_at_;
 
   const WindowRequest request_;
   SDL_Window* window_ = nullptr;
@@ -164,7 +170,7 @@ void Window::present() {
   if (taken.outcome == Canvas::Outcome::pending) {
     // The frame comes with a later take, a refresh after this one or more;
     // until then the screen keeps the last one.
-    schedule_.picture_changed();
+    picture_changed(Clock::now());
     return;
   }
   if (!surface) {
@@ -188,7 +194,7 @@ void Window::present() {
 
 void Window::handle(const SDL_Event& event) {
   if (event.type == wake_event.load(std::memory_order_relaxed)) {
-    schedule_.picture_changed();
+    picture_changed(Clock::now());
   } else if (event.type == SDL_QUIT) {
     if (quit_means_lost_) display_lost();
   } else if (event.type == SDL_KEYDOWN) {
@@ -216,10 +222,19 @@ void Window::handle(const SDL_Event& event) {
   }
 }
 
+void Window::picture_changed(Clock::time_point now) {
+  if (request_.canvas->hands_over_frames(now, kFramePatience)) {
+    look_again_at_ = now + kFramePatience;
+    return;
+  }
+  schedule_.picture_changed();
+}
+
 // Waits for the next event, but no longer than until the schedule's next look.
 bool Window::next_event(SDL_Event& event) {
   const Clock::time_point now = Clock::now();
-  const auto due = schedule_.wake_at(now);
+  auto due = schedule_.wake_at(now);
+  if (look_again_at_ && (!due || *look_again_at_ < *due)) due = look_again_at_;
   if (!due) return SDL_WaitEvent(&event) == 1;  // idle
   // SDL waits in whole milliseconds: wait those, then sleep out the rest.
   const auto whole_ms = std::chrono::floor<std::chrono::milliseconds>(*due - now).count();
@@ -236,7 +251,12 @@ void Window::run() {
       handle(event);
       got = SDL_PollEvent(&event) == 1;
     }
-    if (schedule_.take_present(Clock::now())) present();
+    const Clock::time_point now = Clock::now();
+    if (look_again_at_ && now >= *look_again_at_) {
+      look_again_at_.reset();
+      if (request_.canvas->changed()) picture_changed(now);
+    }
+    if (request_.canvas->frame_waiting() || schedule_.take_present(now)) present();
   }
 }
 
