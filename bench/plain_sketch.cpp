@@ -47,10 +47,13 @@ BENCH_ONE_STORE_PER_PIXEL void TVout::bitmap(int xorg, int yorg, const uint8_t* 
   // As the host paints it: screen row by screen row, each from the left.
   for (int y = s * yorg; y < s * (yorg + rows); ++y) {
     const uint8_t* const row = a + 2 + (y - s * yorg) / s;
-    int column = 0, repeat = 0;
+    // Unsigned, as the host's: each pixel's byte and bit are then one shift
+    // and one mask.
+    uint64_t column = 0, repeat = 0;
+    const uint64_t repeats = uint64_t(s);
     for (int x = s * xorg; x < s * (xorg + columns); ++x) {
       at.put(x, y, bgi::rgb_of((row[column / 8] & (0x80 >> (column % 8))) ? GREEN : BLUE));
-      if (++repeat == s) repeat = 0, ++column;
+      if (++repeat == repeats) repeat = 0, ++column;
     }
   }
 }
