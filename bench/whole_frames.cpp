@@ -40,6 +40,18 @@ struct Run {
   double mean_present_ms = 0;  // copy + show
 };
 
+// What the window did since `before`, at `start`, while `frames` were drawn.
+Run run_since(const bgi::PresentStats& before, int64_t start, long frames) {
+  const bgi::PresentStats after = bgi::present_stats();
+  Run run;
+  run.seconds = double(now_ns() - start) / 1e9;
+  run.frames = double(frames);
+  run.presents = after.count - before.count;
+  run.whole = after.whole_frames - before.whole_frames;
+  if (run.presents) run.mean_present_ms = double(after.total_ns - before.total_ns) / double(run.presents) / ms;
+  return run;
+}
+
 // Draws frames for `seconds`: draw_frame(n) draws frame n, end_frame()
 // follows each.
 template <class DrawFrame, class EndFrame>
@@ -51,14 +63,7 @@ Run run_frames(double seconds, DrawFrame draw_frame, EndFrame end_frame) {
     draw_frame(frames);
     end_frame();
   }
-  const bgi::PresentStats after = bgi::present_stats();
-  Run run;
-  run.seconds = double(now_ns() - start) / 1e9;
-  run.frames = double(frames);
-  run.presents = after.count - before.count;
-  run.whole = after.whole_frames - before.whole_frames;
-  if (run.presents) run.mean_present_ms = double(after.total_ns - before.total_ns) / double(run.presents) / ms;
-  return run;
+  return run_since(before, start, frames);
 }
 
 // The game's own sketch for `seconds`.
@@ -70,14 +75,7 @@ Run run_game(double seconds) {
     ++frames;
     return now_ns() < end;
   });
-  const bgi::PresentStats after = bgi::present_stats();
-  Run run;
-  run.seconds = double(now_ns() - start) / 1e9;
-  run.frames = double(frames);
-  run.presents = after.count - before.count;
-  run.whole = after.whole_frames - before.whole_frames;
-  if (run.presents) run.mean_present_ms = double(after.total_ns - before.total_ns) / double(run.presents) / ms;
-  return run;
+  return run_since(before, start, frames);
 }
 
 void measure_game(double seconds) {

@@ -41,23 +41,6 @@ std::vector<testx::Picture> SketchSession::grab_many(int count) {
   return grabs;
 }
 
-std::vector<testx::Point> outline_points(int radius) {
-  std::set<std::pair<int, int>> points;
-  for (int x = 0, y = radius, d = 1 - radius; x <= y; ++x) {
-    for (int sx : {-1, 1})
-      for (int sy : {-1, 1}) points.insert({sx * x, sy * y}), points.insert({sx * y, sy * x});
-    if (d < 0) {
-      d += 2 * x + 3;
-    } else {
-      d += 2 * (x - y) + 5;
-      --y;
-    }
-  }
-  std::vector<testx::Point> result;
-  for (const auto& [x, y] : points) result.push_back({x, y});
-  return result;
-}
-
 namespace {
 
 constexpr int kBallRadius = 4 * kScale;
@@ -78,7 +61,7 @@ bool painted_over_balls(int x, int y) {
 }  // namespace
 
 std::vector<testx::Point> ball_centres(const testx::Picture& picture) {
-  static const std::vector<testx::Point> outline = outline_points(kBallRadius);
+  static const std::vector<testx::Point> outline = testx::circle_outline(kBallRadius);
   std::vector<testx::Point> balls;
   for (int cy = kBallRadius; cy + kBallRadius < picture.height; cy += kScale) {
     for (int cx = kBallRadius; cx + kBallRadius < picture.width; cx += kScale) {
@@ -98,7 +81,7 @@ constexpr int kCircleRadius = 10 * kScale;
 constexpr int kCircleRow = 48 * kScale;
 
 int circle_at(const testx::Picture& picture, uint32_t rgb) {
-  static const std::vector<testx::Point> outline = outline_points(kCircleRadius);
+  static const std::vector<testx::Point> outline = testx::circle_outline(kCircleRadius);
   for (int cx = kCircleRadius; cx + kCircleRadius < picture.width; cx += kScale) {
     const bool whole = std::all_of(outline.begin(), outline.end(), [&](const testx::Point& p) {
       return picture.at(cx + p.x, kCircleRow + p.y) == rgb;

@@ -36,9 +36,6 @@ class SketchSession : public testing::Test {
   Window window_ = 0;
 };
 
-// The points of a midpoint circle outline of the given radius, around (0, 0).
-std::vector<testx::Point> outline_points(int radius);
-
 // The game's balls on a picture, by their centres in TV pixels: outlines of
 // radius 4 TV pixels centred on a TV pixel, nearly all of whose pixels not
 // painted over by the chomper and its erase are white. A ball between its

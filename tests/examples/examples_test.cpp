@@ -70,16 +70,7 @@ class ExampleRun : public testing::Test {
 // The pixels of a midpoint circle outline of the given radius around (0, 0).
 std::set<std::pair<int, int>> outline(int radius) {
   std::set<std::pair<int, int>> points;
-  for (int x = 0, y = radius, d = 1 - radius; x <= y; ++x) {
-    for (int sx : {-1, 1})
-      for (int sy : {-1, 1}) points.insert({sx * x, sy * y}), points.insert({sx * y, sy * x});
-    if (d < 0) {
-      d += 2 * x + 3;
-    } else {
-      d += 2 * (x - y) + 5;
-      --y;
-    }
-  }
+  for (const testx::Point& p : testx::circle_outline(radius)) points.insert({p.x, p.y});
   return points;
 }
 

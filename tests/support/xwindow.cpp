@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "wait.h"
@@ -212,6 +213,23 @@ XImage* grab_image(Display* x, Window w) {
   if (!XGetWindowAttributes(x, w, &attributes) || attributes.map_state != IsViewable) return nullptr;
   return XGetImage(x, w, 0, 0, static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height),
                    AllPlanes, ZPixmap);
+}
+
+std::vector<Point> circle_outline(int radius) {
+  std::set<std::pair<int, int>> points;
+  for (int x = 0, y = radius, d = 1 - radius; x <= y; ++x) {
+    for (int sx : {-1, 1})
+      for (int sy : {-1, 1}) points.insert({sx * x, sy * y}), points.insert({sx * y, sy * x});
+    if (d < 0) {
+      d += 2 * x + 3;
+    } else {
+      d += 2 * (x - y) + 5;
+      --y;
+    }
+  }
+  std::vector<Point> result;
+  for (const auto& [x, y] : points) result.push_back({x, y});
+  return result;
 }
 
 std::optional<Picture> grab(Display* x, Window w) {

@@ -77,6 +77,10 @@ struct Picture {
 };
 // Empty when the window is not viewable or the grab fails.
 std::optional<Picture> grab(Display* x, Window w);
+
+// The points of a midpoint circle outline of the given radius around (0, 0),
+// each once, in order: what the layer's circle() lights.
+std::vector<Point> circle_outline(int radius);
 // The whole window as the server holds it, in its own pixel format, for
 // the caller to XDestroyImage; nullptr when it is not viewable or the grab
 // fails.
