@@ -99,7 +99,13 @@ void tell(const char* line, bool ending) noexcept {
 
 }  // namespace
 
+// Once: two threads can meet an ending at the same moment (a lost display
+// reaches every thread inside Xlib, the drawing thread's wake-up call
+// included); the second waits for the first to end the process.
 void end_process(int status, const char* line) {
+  static std::atomic<bool> ending{false};
+  if (ending.exchange(true))
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   tell(line, true);
   std::_Exit(status);
 }
