@@ -20,7 +20,8 @@
 //   the last, brings it (schedule.h).
 //
 // Whole frames (frames.cpp): the drawing thread says where its picture is a
-// whole frame, and the window takes its pictures there.
+// whole frame, and the window takes its pictures there; a paced sketch
+// hands its frames over itself.
 #ifndef TVHOST_BGI_CANVAS_H
 #define TVHOST_BGI_CANVAS_H
 
