@@ -10,7 +10,8 @@
 //                                      Compose file left as they are
 //   bench_sdl_floor --start-shortcuts  the same with the layer's start shortcuts
 //   bench_sdl_floor --presents SECONDS presents a full picture once a refresh
-//                                      and prints "@present<TAB>ms" for each
+//                                      (drawing on between presents) and
+//                                      prints "@present<TAB>ms" for each
 //                                      (copy of a plain picture into the
 //                                      surface + SDL_UpdateWindowSurface)
 //   bench_sdl_floor --keys             the key-to-picture peer: a 40 x 35 green
@@ -23,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -56,7 +56,7 @@ int start(bool with_shortcuts) {
   return 1;
 }
 
-// Draws a few lines into a plain picture between presents, so that the
+// Draws a few pixels into a plain picture between presents, so that the
 // copy reads memory as the layer's does: written since the last present.
 void scribble(std::vector<uint32_t>& picture, int frame) {
   for (int y = 0; y < height; y += 8) picture[size_t(y) * width + size_t(frame * 7 + y) % width] ^= 0xFFFFFF;
@@ -92,8 +92,11 @@ int presents(double seconds) {
     SDL_UpdateWindowSurface(window);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     std::printf("@present\t%.6f\n", ms);
+    // Drawing on until the next refresh, as the layer's sketch does while
+    // its window presents: a core that slept between presents would make
+    // each one slower, in favour of the layer.
     next += refresh;
-    std::this_thread::sleep_until(next);
+    for (int more = 1; Clock::now() < next; ++more) scribble(picture, frame + more);
   }
   std::fflush(stdout);
   SDL_Quit();
