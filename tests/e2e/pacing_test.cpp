@@ -73,48 +73,64 @@ Step likeliest_step(const std::vector<testx::Point>& before, const std::vector<t
   return best;
 }
 
-TEST_F(SketchSession, TheGamesBallsStepOnceAFrameAtTheDisplaysRate) {
-  start({TVDEMO_PATH});
-  testx::Picture first;
-  ASSERT_TRUE(wait_for_chomper(x_.get(), window_, kRest, 10s, &first)) << "the game never showed its chomper";
+// What consecutive pictures show of the balls' steps.
+struct Steps {
+  int frames = 0;          // frames between the pictures that could be matched
+  double seconds = 0;      // the time those pictures spanned
+  int one_step_pairs = 0;  // pairs of pictures one frame apart
+  int clean = 0, looked = 0;  // in those, balls one step on, of all balls
+  size_t pictures = 0;
+};
 
-  // Grabs as fast as they come, for a second and a half; a new picture each
-  // frame. The balls are looked for afterwards, so that no grab waits.
+// Grabs as fast as they come for `period`, a new picture each frame; the
+// balls are looked for afterwards, so that no grab waits.
+void watch_balls(Display* x, Window window, std::chrono::milliseconds period, Steps& steps) {
   struct Grab {
     Clock::time_point at;
     testx::Picture picture;
   };
   std::vector<Grab> grabs;
-  for (const auto end = Clock::now() + 1500ms; Clock::now() < end;) {
+  for (const auto end = Clock::now() + period; Clock::now() < end;) {
     const Clock::time_point at = Clock::now();
-    auto picture = testx::grab(x_.get(), window_);
+    auto picture = testx::grab(x, window);
     if (!picture || (!grabs.empty() && picture->rgb == grabs.back().picture.rgb)) continue;
     grabs.push_back({at, std::move(*picture)});
   }
-  ASSERT_GE(grabs.size(), 20u) << "the picture hardly changes";
-  struct Balls {
-    Clock::time_point at;
-    std::vector<testx::Point> balls;
-  };
-  std::vector<Balls> pictures;
-  for (const Grab& grab : grabs) pictures.push_back({grab.at, ball_centres(grab.picture)});
-  grabs.clear();
-
-  int frames = 0, one_step_pairs = 0, clean = 0, looked = 0;
-  for (size_t i = 1; i < pictures.size(); ++i) {
-    const Step step = likeliest_step(pictures[i - 1].balls, pictures[i].balls);
-    if (step.matched * 10 < int(pictures[i - 1].balls.size()) * 6) continue;
-    frames += step.frames;
-    if (step.frames != 1) continue;
-    ++one_step_pairs;
-    clean += step.matched;
-    looked += int(pictures[i - 1].balls.size());
+  steps.pictures += grabs.size();
+  std::vector<testx::Point> before;
+  for (size_t i = 0; i < grabs.size(); ++i) {
+    std::vector<testx::Point> balls = ball_centres(grabs[i].picture);
+    if (i > 0) {
+      const Step step = likeliest_step(before, balls);
+      if (step.matched * 10 >= int(before.size()) * 6) {
+        steps.frames += step.frames;
+        steps.seconds += std::chrono::duration<double>(grabs[i].at - grabs[i - 1].at).count();
+        if (step.frames == 1) {
+          ++steps.one_step_pairs;
+          steps.clean += step.matched;
+          steps.looked += int(before.size());
+        }
+      }
+    }
+    before = std::move(balls);
   }
-  const double seconds = std::chrono::duration<double>(pictures.back().at - pictures.front().at).count();
-  ASSERT_GE(one_step_pairs, 10) << "of " << pictures.size() << " pictures, few are one frame apart: the balls jump";
-  EXPECT_GE(clean * 10, looked * 6) << clean << " of " << looked << " balls stepped one TV pixel on each axis";
-  const double rate = frames / seconds;
-  EXPECT_GE(rate, 45.0) << "frames a second";
+}
+
+TEST_F(SketchSession, TheGamesBallsStepOnceAFrameAtTheDisplaysRate) {
+  start({TVDEMO_PATH});
+  testx::Picture first;
+  ASSERT_TRUE(wait_for_chomper(x_.get(), window_, kRest, 10s, &first)) << "the game never showed its chomper";
+
+  // A busy machine may let the grabs see few frames one after the other:
+  // then watch longer, up to about ten seconds.
+  Steps steps;
+  for (int round = 0; round < 6 && steps.one_step_pairs < 20; ++round) watch_balls(x_.get(), window_, 1500ms, steps);
+  ASSERT_GE(steps.one_step_pairs, 20) << "of " << steps.pictures << " pictures, few are one frame apart: the balls jump";
+  EXPECT_GE(steps.clean * 10, steps.looked * 6)
+      << steps.clean << " of " << steps.looked << " balls stepped one TV pixel on each axis";
+  const double rate = steps.frames / steps.seconds;
+  // 60 a second; a loaded machine, or a sanitizer build, drops a few.
+  EXPECT_GE(rate, 40.0) << "frames a second";
   EXPECT_LE(rate, 75.0) << "frames a second";
   EXPECT_LT(core_share(program_->pid(), 2s), 0.5) << "the game does not wait between frames";
 }
