@@ -164,6 +164,8 @@ class Canvas {
   // aside copy while a request stands; nullptr: nowhere.
   uint32_t* frame_destination_ = nullptr;
   bool frame_copied_ = false;
+  // A copy into the window's buffer, made outside frame_lock_, is over.
+  std::atomic<bool> frame_copy_done_{true};
   Clock::time_point frame_copy_start_{};
   std::vector<uint32_t> aside_;  // made on first use
   bool aside_ready_ = false;

@@ -3,6 +3,7 @@
 // its next frame boundary (or hands over a paced frame unasked), and the
 // window takes what was copied.
 #include <cstring>
+#include <thread>
 
 #include "canvas.h"
 #include "raster.h"
@@ -12,6 +13,7 @@ namespace bgi {
 // This thread makes every store: none can race the copy, so nothing stored
 // before it can miss both the copy and the "changed" mark.
 void Canvas::copy_at_boundary() {
+  frame_copy_done_.store(true, std::memory_order_relaxed);
   frame_copy_start_ = Clock::now();
   changed_.store(false);
   raster::copy(pixels_.get(), frame_destination_, static_cast<size_t>(width_) * height_);
@@ -21,15 +23,32 @@ void Canvas::copy_at_boundary() {
   frame_state_.fetch_and(~kFrameWanted, std::memory_order_relaxed);
 }
 
+// Into the waiting window's own buffer, the window is woken as the copy
+// starts, so that its wake-up overlaps the copy instead of following it;
+// it waits out the rest of the copy on frame_copy_done_.
 void Canvas::boundary_slow_path() {
   const unsigned before = frame_state_.fetch_or(kBoundarySeen, std::memory_order_relaxed);
   if (!(before & kFrameWanted)) return;
+  uint32_t* window_buffer = nullptr;
   {
     std::lock_guard<std::mutex> hold(frame_lock_);
     if (!frame_destination_) return;  // the window gave up on the request
-    copy_at_boundary();
+    if (frame_destination_ == aside_.data()) {
+      copy_at_boundary();
+    } else {
+      window_buffer = frame_destination_;
+      frame_copy_start_ = Clock::now();
+      frame_destination_ = nullptr;
+      frame_copied_ = true;
+      frame_copy_done_.store(false, std::memory_order_relaxed);
+      frame_state_.fetch_and(~kFrameWanted, std::memory_order_relaxed);
+    }
   }
   frame_taken_.notify_one();
+  if (!window_buffer) return;
+  changed_.store(false);
+  raster::copy(pixels_.get(), window_buffer, static_cast<size_t>(width_) * height_);
+  frame_copy_done_.store(true, std::memory_order_release);
 }
 
 bool Canvas::deliver_frame() {
@@ -76,8 +95,12 @@ Canvas::Taken Canvas::take_picture(uint32_t* dst, Clock::time_point wait_until, 
       // Clears "seen": whether a boundary comes before the next take tells
       // whether the sketch still marks frames.
       frame_state_.store(kFrameWanted, std::memory_order_relaxed);
-      if (frame_taken_.wait_until(hold, wait_until, [this] { return frame_copied_; }))
-        return {Outcome::whole_frame, frame_copy_start_};
+      if (frame_taken_.wait_until(hold, wait_until, [this] { return frame_copied_; })) {
+        const Clock::time_point copy_start = frame_copy_start_;
+        hold.unlock();
+        while (!frame_copy_done_.load(std::memory_order_acquire)) std::this_thread::yield();
+        return {Outcome::whole_frame, copy_start};
+      }
       // A slow frame: its end is copied aside for a later take.
       aside_.resize(static_cast<size_t>(width_) * height_);
       frame_destination_ = aside_.data();
