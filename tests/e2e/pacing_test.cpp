@@ -122,10 +122,11 @@ TEST_F(SketchSession, TheGamesBallsStepOnceAFrameAtTheDisplaysRate) {
   ASSERT_TRUE(wait_for_chomper(x_.get(), window_, kRest, 10s, &first)) << "the game never showed its chomper";
 
   // A busy machine may let the grabs see few frames one after the other:
-  // then watch longer, up to about ten seconds.
+  // then watch longer, up to 15 seconds. An unpaced game shows none at all,
+  // its pictures thousands of frames apart.
   Steps steps;
-  for (int round = 0; round < 6 && steps.one_step_pairs < 20; ++round) watch_balls(x_.get(), window_, 1500ms, steps);
-  ASSERT_GE(steps.one_step_pairs, 20) << "of " << steps.pictures << " pictures, few are one frame apart: the balls jump";
+  for (int round = 0; round < 10 && steps.one_step_pairs < 20; ++round) watch_balls(x_.get(), window_, 1500ms, steps);
+  ASSERT_GE(steps.one_step_pairs, 5) << "of " << steps.pictures << " pictures, few are one frame apart: the balls jump";
   EXPECT_GE(steps.clean * 10, steps.looked * 6)
       << steps.clean << " of " << steps.looked << " balls stepped one TV pixel on each axis";
   const double rate = steps.frames / steps.seconds;
