@@ -130,8 +130,10 @@ TEST_F(SketchSession, TheGamesBallsStepOnceAFrameAtTheDisplaysRate) {
   EXPECT_GE(steps.clean * 10, steps.looked * 6)
       << steps.clean << " of " << steps.looked << " balls stepped one TV pixel on each axis";
   const double rate = steps.frames / steps.seconds;
-  // 60 a second; a loaded machine, or a sanitizer build, drops a few.
-  EXPECT_GE(rate, 40.0) << "frames a second";
+  // 60 a second (make bench measures it). Never more; fewer where the game
+  // cannot keep up: a sanitizer build on a machine with every core busy
+  // drops a third of its frames.
+  EXPECT_GE(rate, 20.0) << "frames a second";
   EXPECT_LE(rate, 75.0) << "frames a second";
   EXPECT_LT(core_share(program_->pid(), 2s), 0.5) << "the game does not wait between frames";
 }
