@@ -138,9 +138,8 @@ class Canvas {
   void lock_for_copy();
   void unlock() { locked_.store(false, std::memory_order_release); }
   void boundary_slow_path();
-  // Copies the picture to frame_destination_ (frame_lock_ held, drawing
-  // thread: it makes every store, so none can race this copy).
-  void copy_at_boundary();
+  uint32_t* claim_destination();
+  void copy_frame(uint32_t* destination);
 
   const int width_;
   const int height_;

@@ -10,22 +10,29 @@
 
 namespace bgi {
 
-// This thread makes every store: none can race the copy, so nothing stored
-// before it can miss both the copy and the "changed" mark.
-void Canvas::copy_at_boundary() {
-  frame_copy_done_.store(true, std::memory_order_relaxed);
+// Takes the standing request's destination for a copy that starts now
+// (frame_lock_ held).
+uint32_t* Canvas::claim_destination() {
+  uint32_t* const destination = frame_destination_;
   frame_copy_start_ = Clock::now();
-  changed_.store(false);
-  raster::copy(pixels_.get(), frame_destination_, static_cast<size_t>(width_) * height_);
-  aside_ready_ = frame_destination_ == aside_.data();
   frame_destination_ = nullptr;
   frame_copied_ = true;
+  aside_ready_ = destination == aside_.data();
   frame_state_.fetch_and(~kFrameWanted, std::memory_order_relaxed);
+  return destination;
 }
 
-// Into the waiting window's own buffer, the window is woken as the copy
-// starts, so that its wake-up overlaps the copy instead of following it;
-// it waits out the rest of the copy on frame_copy_done_.
+// On the drawing thread, which makes every store: none can race the copy,
+// so nothing stored before it can miss both the copy and the "changed" mark.
+void Canvas::copy_frame(uint32_t* destination) {
+  changed_.store(false);
+  raster::copy(pixels_.get(), destination, static_cast<size_t>(width_) * height_);
+}
+
+// Into the aside copy under frame_lock_, which every take of it holds. Into
+// the waiting window's own buffer, the window is woken as the copy starts,
+// so that its wake-up overlaps the copy instead of following it; it waits
+// out the rest of the copy on frame_copy_done_.
 void Canvas::boundary_slow_path() {
   const unsigned before = frame_state_.fetch_or(kBoundarySeen, std::memory_order_relaxed);
   if (!(before & kFrameWanted)) return;
@@ -33,26 +40,21 @@ void Canvas::boundary_slow_path() {
   {
     std::lock_guard<std::mutex> hold(frame_lock_);
     if (!frame_destination_) return;  // the window gave up on the request
-    if (frame_destination_ == aside_.data()) {
-      copy_at_boundary();
+    uint32_t* const destination = claim_destination();
+    if (aside_ready_) {
+      copy_frame(destination);
     } else {
-      window_buffer = frame_destination_;
-      frame_copy_start_ = Clock::now();
-      frame_destination_ = nullptr;
-      frame_copied_ = true;
+      window_buffer = destination;
       frame_copy_done_.store(false, std::memory_order_relaxed);
-      frame_state_.fetch_and(~kFrameWanted, std::memory_order_relaxed);
     }
   }
   frame_taken_.notify_one();
   if (!window_buffer) return;
-  changed_.store(false);
-  raster::copy(pixels_.get(), window_buffer, static_cast<size_t>(width_) * height_);
+  copy_frame(window_buffer);
   frame_copy_done_.store(true, std::memory_order_release);
 }
 
 bool Canvas::deliver_frame() {
-  frame_state_.fetch_or(kBoundarySeen, std::memory_order_relaxed);
   bool aside = false;
   {
     std::lock_guard<std::mutex> hold(frame_lock_);
@@ -62,7 +64,7 @@ bool Canvas::deliver_frame() {
       aside_.resize(static_cast<size_t>(width_) * height_);
       frame_destination_ = aside_.data();
     }
-    copy_at_boundary();
+    copy_frame(claim_destination());
     aside = aside_ready_;
   }
   frame_taken_.notify_one();
