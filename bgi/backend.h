@@ -19,10 +19,10 @@ void reset_drawing_state();          // drawing colour back to WHITE
 // run the sketch for a number of frames, and for the web window, which
 // shows whole frames from it. nullptr: none.
 void set_frame_observer(void (*observer)());
-// Called by framewait(refreshes), refreshes > 0, on the drawing thread
-// after the frame boundary: the backend's wait for its refreshes. nullptr:
-// framewait does not wait.
-void set_refresh_waiter(void (*waiter)(int refreshes));
+// Called by framewait(frames), frames > 0, on the drawing thread after the
+// frame boundary: the backend's showing of the frame and its wait for the
+// game's clock (pacer.h). nullptr: framewait does not wait.
+void set_frame_waiter(void (*waiter)(int frames));
 // For the benchmarks alone: with pacing off, framewait marks the frame and
 // returns at once, so that the unpaced frame can be measured.
 void set_frame_pacing(bool paced);

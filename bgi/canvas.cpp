@@ -23,21 +23,22 @@ static_assert(sizeof(Pixel) == sizeof(uint32_t) && Pixel::is_always_lock_free &&
                   std::is_trivially_destructible_v<Pixel>,
               "a pixel must be its 32 bits and nothing more, so that zeroed memory holds black pixels");
 
-Pixel* zeroed_pixels(size_t count) {
+void* zeroed(size_t count) {
   void* memory = std::calloc(std::max<size_t>(count, 1), sizeof(Pixel));
   if (!memory) throw std::bad_alloc();
-  return static_cast<Pixel*>(memory);
+  return memory;
 }
 
 }  // namespace
 
-void Canvas::FreePixels::operator()(std::atomic<uint32_t>* pixels) const { std::free(pixels); }
+void Canvas::FreePixels::operator()(void* pixels) const { std::free(pixels); }
 
 Canvas::Canvas(int width, int height, void (*on_change)())
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(zeroed_pixels(static_cast<size_t>(width_) * height_)),
-      on_change_(on_change) {}
+      pixels_(static_cast<Pixel*>(zeroed(static_cast<size_t>(width_) * height_))),
+      on_change_(on_change),
+      published_(static_cast<uint32_t*>(zeroed(static_cast<size_t>(width_) * height_))) {}
 
 void Canvas::mark_changed() {
   if (!changed_.exchange(true) && on_change_) on_change_();

@@ -19,20 +19,22 @@
 //   still set and miss that copy; the window's settle copy, a refresh after
 //   the last, brings it (schedule.h).
 //
-// Whole frames (frames.cpp): the drawing thread says where its picture is a
-// whole frame, and the window takes its pictures there; a paced sketch
-// hands its frames over itself.
+// Whole frames (frames.cpp): the canvas keeps one published frame, the
+// picture the window shows, and shows again whenever it loses its pixels.
+// The drawing thread publishes it at a frame boundary when the window has
+// asked for a frame, and at every paced frame; where the sketch marks no
+// frames, the window publishes the picture as it stands between two calls.
+// Neither thread ever waits for the other but for the lock of one copy.
 #ifndef TVHOST_BGI_CANVAS_H
 #define TVHOST_BGI_CANVAS_H
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
+#include <optional>
 
 #include "graphics.h"
 
@@ -41,7 +43,8 @@ namespace bgi {
 class Canvas {
  public:
   // on_change: called on the drawing thread when the picture goes from
-  // unchanged to changed since the last copy. nullptr: nothing is called.
+  // unchanged to changed since the last copy, and after each frame it
+  // publishes: it wakes the window. nullptr: nothing is called.
   Canvas(int width, int height, void (*on_change)() = nullptr);
 
   int width() const { return width_; }
@@ -90,46 +93,39 @@ class Canvas {
 
   // --- Whole frames (frames.cpp) ---
 
+  using Clock = std::chrono::steady_clock;
+
   // Drawing thread, between two calls: the picture is a whole frame now.
-  // One relaxed load while no picture is wanted and boundaries keep coming.
+  // One relaxed load while the window wants no frame and boundaries keep
+  // coming.
   void frame_boundary() {
     if (frame_state_.load(std::memory_order_relaxed) != kBoundarySeen) boundary_slow_path();
   }
   // Drawing thread, at a paced sketch's frame mark (after frame_boundary):
-  // hands the frame to the window whether or not it asked, for its next
-  // take, and wakes it. False when nothing changed since the last copy, so
-  // that a sketch that only waits costs no copy and no present.
-  bool deliver_frame();
+  // publishes the frame whether or not the window asked, and wakes it.
+  // False when nothing changed since the last publish, so that a sketch
+  // that only waits costs no copy and no present.
+  bool publish_frame();
 
-  using Clock = std::chrono::steady_clock;
-  enum class Outcome {
-    whole_frame,    // the picture at a boundary
-    between_calls,  // the picture as it stood between two calls
-    pending,        // nothing copied yet: the next take brings the frame
+  // Window thread: asks for the next whole frame, which the drawing thread
+  // publishes at its next boundary. Where no boundary came since the last
+  // request (the sketch marks no frames), or a request found none for
+  // `patience` while the picture changed, publishes the picture as it
+  // stands between calls at once instead. Returns when to ask again while
+  // a request stands, for a sketch that may have stopped marking.
+  std::optional<Clock::time_point> request_frame(Clock::time_point now, Clock::duration patience);
+
+  struct Published {
+    uint64_t serial;              // 0: the black picture the canvas starts with
+    bool whole_frame;             // published at a frame boundary
+    Clock::time_point copy_start; // every call made before it is in the frame
   };
-  struct Taken {
-    Outcome outcome;
-    Clock::time_point copy_start;  // every call made before it is in the copy
-  };
-  // Window thread: copies the picture into dst (width() * height() pixels)
-  // and marks it unchanged.
-  // - A frame copied aside (delivered, or a late boundary) is taken first.
-  // - While the sketch delivers its frames (a paced mark within
-  //   `patience`), says "pending" until the next comes.
-  // - When a boundary came since the last take (the sketch marks frames),
-  //   waits for the next one until `wait_until` and takes the picture
-  //   there. A frame that takes longer leaves the request standing: the
-  //   drawing thread copies its next boundary aside, and the take says
-  //   "pending".
-  // - While a request stands, a take says "pending" until `patience` has
-  //   passed since the request; then (the sketch stopped marking, or
-  //   stopped drawing) it gives the request up and copies between calls.
-  // - Without a boundary since the last take, copies between calls at once.
-  Taken take_picture(uint32_t* dst, Clock::time_point wait_until, Clock::duration patience);
-  // Window thread: a frame is copied aside for the next take.
-  bool frame_waiting();
-  // Window thread: the sketch handed over a frame within `patience`.
-  bool hands_over_frames(Clock::time_point now, Clock::duration patience);
+  // Window thread: the serial number of the latest publish, which tells
+  // whether there is a new frame to show.
+  uint64_t published_serial() const { return published_serial_.load(std::memory_order_acquire); }
+  // Window thread: copies the published frame to dst (width() * height()
+  // pixels).
+  Published copy_published(uint32_t* dst);
 
  private:
   TVHOST_API void mark_changed();  // the inlined single pixel calls it
@@ -138,13 +134,13 @@ class Canvas {
   void lock_for_copy();
   void unlock() { locked_.store(false, std::memory_order_release); }
   void boundary_slow_path();
-  uint32_t* claim_destination();
-  void copy_frame(uint32_t* destination);
+  void publish_at_boundary();
+  void publish_between_calls(Clock::time_point now);
 
   const int width_;
   const int height_;
   struct FreePixels {
-    void operator()(std::atomic<uint32_t>* pixels) const;
+    void operator()(void* pixels) const;
   };
   std::unique_ptr<std::atomic<uint32_t>[], FreePixels> pixels_;
   void (*const on_change_)();
@@ -153,23 +149,16 @@ class Canvas {
   std::atomic<bool> locked_{false};     // a shape or a copy holds the picture
   std::atomic<int> copies_waiting_{0};  // copies waiting for the lock: shapes give way
 
-  // frame_state_ bits: the window wants a picture at the next boundary; a
+  // frame_state_ bits: the window wants a frame at the next boundary; a
   // boundary came since the window's last request.
   static constexpr unsigned kFrameWanted = 1, kBoundarySeen = 2;
   std::atomic<unsigned> frame_state_{0};
-  std::mutex frame_lock_;  // guards the members below
-  std::condition_variable frame_taken_;
-  // Where the next boundary copies to: the waiting window's buffer, or the
-  // aside copy while a request stands; nullptr: nowhere.
-  uint32_t* frame_destination_ = nullptr;
-  bool frame_copied_ = false;
-  // A copy into the window's buffer, made outside frame_lock_, is over.
-  std::atomic<bool> frame_copy_done_{true};
-  Clock::time_point frame_copy_start_{};
-  std::vector<uint32_t> aside_;  // made on first use
-  bool aside_ready_ = false;
-  Clock::time_point requested_at_{};
-  Clock::time_point last_delivery_ = Clock::time_point::min();  // a paced sketch's last frame mark
+  std::mutex published_lock_;  // guards the published frame and the members below
+  std::unique_ptr<uint32_t[], FreePixels> published_;
+  std::atomic<uint64_t> published_serial_{0};
+  bool published_whole_ = true;          // the black start is a whole frame
+  Clock::time_point published_copy_start_{};
+  Clock::time_point requested_at_{};     // of the standing request
 };
 
 }  // namespace bgi

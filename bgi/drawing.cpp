@@ -14,7 +14,7 @@ Canvas no_window(0, 0);
 Canvas* target = &no_window;
 int draw_color = WHITE;
 void (*frame_observer)() = nullptr;
-void (*refresh_waiter)(int) = nullptr;
+void (*frame_waiter)(int) = nullptr;
 bool frame_pacing = true;
 
 Canvas& canvas_or_die() {
@@ -35,7 +35,7 @@ void attach_canvas(Canvas* canvas) { target = canvas ? canvas : &no_window; }
 Canvas* attached_canvas() { return target == &no_window ? nullptr : target; }
 void reset_drawing_state() { draw_color = WHITE; }
 void set_frame_observer(void (*observer)()) { frame_observer = observer; }
-void set_refresh_waiter(void (*waiter)(int refreshes)) { refresh_waiter = waiter; }
+void set_frame_waiter(void (*waiter)(int frames)) { frame_waiter = waiter; }
 void set_frame_pacing(bool paced) { frame_pacing = paced; }
 
 }  // namespace bgi
@@ -80,8 +80,8 @@ void framedone() {
   if (bgi::frame_observer) bgi::frame_observer();
 }
 
-void framewait(int refreshes) {
+void framewait(int frames) {
   framedone();
-  if (refreshes > 0 && bgi::frame_pacing && bgi::refresh_waiter && bgi::target != &bgi::no_window)
-    bgi::refresh_waiter(refreshes);
+  if (frames > 0 && bgi::frame_pacing && bgi::frame_waiter && bgi::target != &bgi::no_window)
+    bgi::frame_waiter(frames);
 }

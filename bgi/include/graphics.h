@@ -54,12 +54,15 @@ TVHOST_API void cleardevice();                                // whole picture t
 // screen. Without a window it does nothing.
 TVHOST_API void framedone();
 
-// Marks the picture a whole frame, as framedone() does, then waits for the
-// window's next `refreshes` refreshes of the display (counted whether or not
-// the picture changed). It returns shortly before the last of them, so that
-// what the sketch draws next is on screen at that refresh. refreshes <= 0:
-// marks the frame and returns at once. Without a window it does nothing.
-TVHOST_API void framewait(int refreshes);
+// Marks the picture a whole frame, as framedone() does, shows it, then
+// waits until the next of the game's frames is due: `frames` sixtieths of a
+// second after the last one was, the TV's own rate, whatever the display's.
+// It returns shortly before the refresh that will show that frame, so that
+// what the sketch draws next (and the keys it reads) is on screen then. A
+// sketch more than a frame behind starts again from now, owing nothing.
+// frames <= 0: marks the frame and returns at once. Without a window it
+// does nothing.
+TVHOST_API void framewait(int frames);
 
 // Keyboard: whether an arrow key is held down at the moment of the call, as
 // seen by the library's window (keys are released when it loses the focus).

@@ -14,7 +14,7 @@
 #include "backend.h"
 #include "ending.h"
 #include "keys.h"
-#include "pacer.h"
+#include "paced_wait.h"
 #include "schedule.h"
 #include "sdl/platform.h"
 #include "sdl/video.h"
@@ -29,19 +29,6 @@ std::atomic<Uint32> wake_event{0};
 std::mutex stats_mutex;
 PresentStats stats;
 std::atomic<PresentObserver> present_observer{nullptr};
-
-// The paced sketch's side, on the drawing thread alone; set up by open()
-// before the drawing calls can reach the canvas.
-Canvas* paced_canvas = nullptr;
-FramePacer pacer{std::chrono::microseconds(16667)};
-
-// framewait's wait: the frame goes to the window now, and the sketch sleeps
-// until its release. The window thread ends the process from its own
-// thread whenever it must, also while the sketch sleeps here.
-void wait_for_refreshes(int refreshes) {
-  paced_canvas->deliver_frame();
-  std::this_thread::sleep_until(pacer.release_at(Clock::now(), refreshes));
-}
 
 int64_t nanoseconds(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
@@ -69,21 +56,17 @@ class Window {
   [[noreturn]] void run();
 
  private:
+  // Shows the canvas's published frame.
   void present();
   uint32_t* staging();
-  Canvas::Taken take_picture(uint32_t* dst);
-  // How long a present waits for the sketch's next frame boundary; a frame
-  // that ends later is shown by a later present, unless it takes longer
-  // than kFramePatience (then the window shows the picture between calls).
-  Clock::duration frame_wait() const { return schedule_.refresh() / 2; }
+  // Asks the canvas for a frame; a sketch that marks none is copied at once.
+  void ask_for_frame(Clock::time_point now);
+  // How long a request waits for the sketch's frame boundary while the
+  // picture changes; then the window shows the picture between calls.
   static constexpr Clock::duration kFramePatience = std::chrono::milliseconds(100);
+  void read_refresh();
   void handle(const SDL_Event& event);
   bool next_event(SDL_Event& event);
-  // A paced sketch hands its frames over (Canvas::deliver_frame), and they
-  // are shown as they come: a change seen meanwhile wants no present of its
-  // own, only a look once the patience is over, in case the sketch stopped.
-  void picture_changed(Clock::time_point now);
-  std::optional<Clock::time_point> look_again_at_;
 
   const WindowRequest request_;
   SDL_Window* window_ = nullptr;
@@ -92,6 +75,9 @@ class Window {
   HeldArrows arrows_;
   bool quit_means_lost_ = false;  // SDL's Wayland driver says a lost compositor this way
   PresentSchedule schedule_{std::chrono::microseconds(16667)};
+  uint64_t shown_serial_ = 0;
+  bool pixels_lost_ = false;  // show the published frame again at once
+  std::optional<Clock::time_point> ask_again_at_;  // a request stands until then
 };
 
 bool Window::open(std::string& error) {
@@ -117,17 +103,13 @@ bool Window::open(std::string& error) {
       return false;
     }
   }
-  SDL_DisplayMode mode;
-  const int display = SDL_GetWindowDisplayIndex(window_);
-  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
-    schedule_.set_refresh(std::chrono::microseconds(1000000 / mode.refresh_rate));
-  pacer.set_refresh(schedule_.refresh());
-  paced_canvas = request_.canvas;
-  set_refresh_waiter(wait_for_refreshes);
+  read_refresh();
+  start_pacing(request_.canvas);
 
   platform::before_window_shown(window_);
   SDL_ShowWindow(window_);
   present();
+  schedule_.presented(Clock::now());
   return true;
 }
 
@@ -143,19 +125,23 @@ uint32_t* Window::staging() {
   return staging_.data();
 }
 
-// Copies the picture into dst, a whole frame if the sketch marks frames.
-Canvas::Taken Window::take_picture(uint32_t* dst) {
-  const Canvas::Taken taken = request_.canvas->take_picture(dst, Clock::now() + frame_wait(), kFramePatience);
-  if (taken.outcome == Canvas::Outcome::pending) return taken;
-  if (const PresentObserver observer = present_observer.load())
-    observer(dst, taken.outcome == Canvas::Outcome::whole_frame);
-  return taken;
+// The display's rate, at the start and whenever the window may have moved
+// to another display; 60 Hz where none is reported.
+void Window::read_refresh() {
+  Clock::duration refresh = std::chrono::microseconds(16667);
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+    refresh = std::chrono::nanoseconds(1000000000 / mode.refresh_rate);
+  schedule_.set_refresh(refresh);
+  set_display_refresh(refresh);
 }
 
-// A pending take leaves the buffer as the last present filled it, and that
-// is shown again, for a window that lost its pixels.
+void Window::ask_for_frame(Clock::time_point now) {
+  ask_again_at_ = request_.canvas->request_frame(now, kFramePatience);
+}
+
 void Window::present() {
-  const Clock::time_point started = Clock::now();
   // Where the picture goes: straight into the window surface when it has
   // the canvas's format, else into the staging buffer.
   SDL_Surface* surface = nullptr;
@@ -166,27 +152,22 @@ void Window::present() {
     direct = surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w == request_.width &&
              surface->h == request_.height && surface->pitch == request_.width * 4 && !SDL_MUSTLOCK(surface);
   }
-  const Canvas::Taken taken = take_picture(direct ? static_cast<uint32_t*>(surface->pixels) : staging());
-  if (taken.outcome == Canvas::Outcome::pending) {
-    // The frame comes with a later take, a refresh after this one or more;
-    // until then the screen keeps the last one.
-    picture_changed(Clock::now());
-    return;
-  }
+  uint32_t* const picture = direct ? static_cast<uint32_t*>(surface->pixels) : staging();
+  const Canvas::Published shown = request_.canvas->copy_published(picture);
+  shown_serial_ = shown.serial;
+  pixels_lost_ = false;
+  if (const PresentObserver observer = present_observer.load()) observer(picture, shown.whole_frame);
   if (!surface) {
-    platform::own_present(staging());
+    platform::own_present(picture);
   } else {
     if (!direct && staging_surface_) SDL_BlitSurface(staging_surface_, nullptr, surface, nullptr);
     SDL_UpdateWindowSurface(window_);
   }
 
-  // The refresh period runs from copy to copy; a copy at a boundary starts
-  // later than the present was due, a copy set aside earlier.
-  schedule_.presented(std::max(started, taken.copy_start));
-  const int64_t start_ns = nanoseconds(taken.copy_start), shown_ns = nanoseconds(Clock::now());
+  const int64_t start_ns = nanoseconds(shown.copy_start), shown_ns = nanoseconds(Clock::now());
   std::lock_guard<std::mutex> hold(stats_mutex);
   ++stats.count;
-  if (taken.outcome == Canvas::Outcome::whole_frame) ++stats.whole_frames;
+  if (shown.whole_frame) ++stats.whole_frames;
   stats.last_copy_start_ns = start_ns;
   stats.last_end_ns = shown_ns;
   stats.total_ns += shown_ns - start_ns;
@@ -194,13 +175,15 @@ void Window::present() {
 
 void Window::handle(const SDL_Event& event) {
   if (event.type == wake_event.load(std::memory_order_relaxed)) {
-    picture_changed(Clock::now());
+    schedule_.picture_changed();
   } else if (event.type == SDL_QUIT) {
     if (quit_means_lost_) display_lost();
   } else if (event.type == SDL_KEYDOWN) {
     arrows_.press(key_of(event.key.keysym.scancode), (event.key.keysym.mod & KMOD_NUM) != 0);
   } else if (event.type == SDL_KEYUP) {
     arrows_.release(key_of(event.key.keysym.scancode));
+  } else if (event.type == SDL_DISPLAYEVENT) {
+    read_refresh();
   } else if (event.type == SDL_WINDOWEVENT) {
     switch (event.window.event) {
       case SDL_WINDOWEVENT_CLOSE:
@@ -210,7 +193,11 @@ void Window::handle(const SDL_Event& event) {
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
-        schedule_.pixels_lost();
+        pixels_lost_ = true;
+        break;
+      case SDL_WINDOWEVENT_MOVED:
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        read_refresh();
         break;
       // A key released while another window has the focus never reports here.
       case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -222,19 +209,11 @@ void Window::handle(const SDL_Event& event) {
   }
 }
 
-void Window::picture_changed(Clock::time_point now) {
-  if (request_.canvas->hands_over_frames(now, kFramePatience)) {
-    look_again_at_ = now + kFramePatience;
-    return;
-  }
-  schedule_.picture_changed();
-}
-
-// Waits for the next event, but no longer than until the schedule's next look.
+// Waits for the next event, but no longer than until the next look.
 bool Window::next_event(SDL_Event& event) {
   const Clock::time_point now = Clock::now();
-  auto due = schedule_.wake_at(now);
-  if (look_again_at_ && (!due || *look_again_at_ < *due)) due = look_again_at_;
+  std::optional<Clock::time_point> due = schedule_.wake_at(now);
+  if (ask_again_at_ && (!due || *ask_again_at_ < *due)) due = ask_again_at_;
   if (!due) return SDL_WaitEvent(&event) == 1;  // idle
   // SDL waits in whole milliseconds: wait those, then sleep out the rest.
   const auto whole_ms = std::chrono::floor<std::chrono::milliseconds>(*due - now).count();
@@ -243,6 +222,9 @@ bool Window::next_event(SDL_Event& event) {
   return SDL_PollEvent(&event) == 1;
 }
 
+// The window never waits for the sketch: it asks for a frame when the
+// schedule allows one, and shows whatever was published last, at once when
+// something new was, and again whenever its pixels are lost.
 void Window::run() {
   for (;;) {
     SDL_Event event;
@@ -252,11 +234,9 @@ void Window::run() {
       got = SDL_PollEvent(&event) == 1;
     }
     const Clock::time_point now = Clock::now();
-    if (look_again_at_ && now >= *look_again_at_) {
-      look_again_at_.reset();
-      if (request_.canvas->changed()) picture_changed(now);
-    }
-    if (request_.canvas->frame_waiting() || schedule_.take_present(now)) present();
+    if (ask_again_at_ && now >= *ask_again_at_) ask_for_frame(now);
+    if (schedule_.take_present(now)) ask_for_frame(now);
+    if (pixels_lost_ || request_.canvas->published_serial() != shown_serial_) present();
   }
 }
 

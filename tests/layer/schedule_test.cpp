@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The present schedule over a stand-in clock: a window loop run in
 // simulated time, as the window thread runs it (wait for an event or the
-// schedule's wake time, take in what happened, ask whether to present), so
-// each case says exactly when presents happen.
+// schedule's wake time, take in what happened, ask whether to ask the
+// canvas for a picture), so each case says exactly when the window asks.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,11 +25,8 @@ const Clock::time_point kStart{};  // the window's first present
 
 Clock::time_point at(milliseconds t) { return kStart + t; }
 
-enum class Happening { change, lost_pixels };
-
 struct Event {
-  milliseconds time;
-  Happening what;
+  milliseconds time;  // the picture changes
 };
 
 // When the loop presented, and how it left the schedule.
@@ -68,12 +65,7 @@ LoopRun run_loop(PresentSchedule& schedule, const std::vector<Event>& events, mi
     }
     if (wake > at(horizon)) break;
     now = wake;
-    for (; next < events.size() && at(events[next].time) <= now; ++next) {
-      if (events[next].what == Happening::change)
-        schedule.picture_changed();
-      else
-        schedule.pixels_lost();
-    }
+    for (; next < events.size() && at(events[next].time) <= now; ++next) schedule.picture_changed();
     if (schedule.take_present(now))
       run.presents.push_back(std::chrono::duration_cast<milliseconds>(now - kStart));
     else if (timed)
@@ -84,7 +76,7 @@ LoopRun run_loop(PresentSchedule& schedule, const std::vector<Event>& events, mi
 
 std::vector<Event> changes(milliseconds first, milliseconds last, milliseconds step) {
   std::vector<Event> events;
-  for (milliseconds t = first; t <= last; t += step) events.push_back({t, Happening::change});
+  for (milliseconds t = first; t <= last; t += step) events.push_back({t});
   return events;
 }
 
@@ -106,18 +98,13 @@ TEST_P(PresentTimes, AreExactlyThoseExpectedAndTheWindowThenSleeps) {
   EXPECT_TRUE(run.sleeps_at_end) << "the schedule still wants a wake time once all is done";
 }
 
-std::vector<Event> operator+(std::vector<Event> a, const std::vector<Event>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 const ScheduleCase kScheduleCases[] = {
     {"NothingHappensNothingIsPresented", {}, {}},
     // The first change after idle presents at once; the settle copy follows
     // exactly one refresh later.
-    {"OneChangeAfterIdle", {{milliseconds(100), Happening::change}}, {milliseconds(100), milliseconds(110)}},
+    {"OneChangeAfterIdle", {{milliseconds(100)}}, {milliseconds(100), milliseconds(110)}},
     {"AChangeWithinARefreshOfTheFirstPresentWaitsForIt",
-     {{milliseconds(4), Happening::change}}, {milliseconds(10), milliseconds(20)}},
+     {{milliseconds(4)}}, {milliseconds(10), milliseconds(20)}},
     // Nine changes within one refresh after a present: one present at the
     // refresh, then the settle copy.
     {"ChangesWithinARefreshCoalesce", changes(milliseconds(100), milliseconds(109), milliseconds(1)),
@@ -130,22 +117,11 @@ const ScheduleCase kScheduleCases[] = {
     // A change while the settle copy waits: presented then, as a change, so
     // another settle copy follows.
     {"AChangeDuringTheSettleWait",
-     {{milliseconds(100), Happening::change}, {milliseconds(105), Happening::change}},
+     {{milliseconds(100)}, {milliseconds(105)}},
      {milliseconds(100), milliseconds(110), milliseconds(120)}},
     {"TwoChangesFarApart",
-     {{milliseconds(100), Happening::change}, {milliseconds(300), Happening::change}},
+     {{milliseconds(100)}, {milliseconds(300)}},
      {milliseconds(100), milliseconds(110), milliseconds(300), milliseconds(310)}},
-    // Lost pixels are repainted at once, refresh or not; an unchanged
-    // picture needs no settle copy.
-    {"LostPixelsWhileIdle", {{milliseconds(100), Happening::lost_pixels}}, {milliseconds(100)}},
-    {"LostPixelsRightAfterAPresent", {{milliseconds(2), Happening::lost_pixels}}, {milliseconds(2)}},
-    {"LostPixelsWhileAChangeWaitsForTheRefresh",
-     {{milliseconds(100), Happening::change}, {milliseconds(103), Happening::change},
-      {milliseconds(105), Happening::lost_pixels}},
-     {milliseconds(100), milliseconds(105), milliseconds(115)}},
-    {"LostPixelsDuringDrawing",
-     changes(milliseconds(100), milliseconds(120), milliseconds(4)) + std::vector<Event>{{milliseconds(121), Happening::lost_pixels}},
-     {milliseconds(100), milliseconds(110), milliseconds(120), milliseconds(121), milliseconds(131)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PresentTimes, testing::ValuesIn(kScheduleCases),
