@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The canvas's whole frames, with a drawing thread and a taking thread as
-// the window has them: a sketch that marks frames has every take equal to a
-// picture it held at a boundary; a sketch that marks none, or has stopped
-// marking, is copied at once, between calls.
+// The canvas's published frame, with a drawing thread and a window thread
+// as the window has them: a sketch that marks frames has every published
+// frame equal to a picture it held at a boundary; a sketch that marks none,
+// or has stopped marking, is published at once, between calls; a paced
+// sketch publishes its changed frames itself, and what was published stays
+// to be shown again.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -22,10 +25,18 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kWidth = 600, kHeight = 480;
-constexpr int kCycle = 8;
 // How long a standing request waits for a slow frame: longer than any test.
-constexpr Clock::duration kPatience = std::chrono::hours(1);  // frames before the sketch draws the same again
+constexpr Clock::duration kPatience = std::chrono::hours(1);
+constexpr int kCycleFrames = 8;  // frames before the sketch draws the same again
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kGreen = 0x008000, kBlue = 0x000080;
+
+// The picture as it stands, read without a copy (which would mark it unchanged).
+std::vector<uint32_t> picture_of(const bgi::Canvas& canvas) {
+  std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) pixels[size_t(y) * kWidth + x] = canvas.pixel(x, y);
+  return pixels;
+}
 
 size_t hash_of(const std::vector<uint32_t>& pixels) {
   return std::hash<std::string_view>{}(
@@ -42,7 +53,7 @@ enum class Marking {
 // circles, a rectangle and a bitmap of single pixels. Each frame has
 // moments (a circle erased, the bitmap half painted) that are no frame.
 void draw_frame(bgi::Canvas& canvas, Marking marking, int frame) {
-  const int step = frame % kCycle, previous = (frame + kCycle - 1) % kCycle;
+  const int step = frame % kCycleFrames, previous = (frame + kCycleFrames - 1) % kCycleFrames;
   if (marking == Marking::clear_each_frame) {
     canvas.frame_boundary();
     canvas.clear(kBlack);
@@ -65,7 +76,7 @@ std::set<size_t> pictures_at_boundaries(Marking marking) {
   bgi::Canvas canvas(kWidth, kHeight);
   std::vector<uint32_t> picture(size_t(kWidth) * kHeight);
   std::set<size_t> hashes;
-  for (int frame = 0; frame < 2 * kCycle; ++frame) {
+  for (int frame = 0; frame < 2 * kCycleFrames; ++frame) {
     draw_frame(canvas, marking, frame);
     canvas.copy_to(picture.data());
     hashes.insert(hash_of(picture));
@@ -106,29 +117,39 @@ class DrawingThread {
   std::thread thread_;
 };
 
+// The window's side: asks, and copies each new publish.
+struct Shown {
+  int frames = 0, whole = 0, not_a_frame = 0;
+};
+
 class WholeFrames : public testing::TestWithParam<Marking> {};
 
-TEST_P(WholeFrames, EveryTakeIsAPictureTheSketchHeldAtABoundary) {
+TEST_P(WholeFrames, EveryPublishedFrameIsAPictureTheSketchHeldAtABoundary) {
   const std::set<size_t> boundaries = pictures_at_boundaries(GetParam());
   bgi::Canvas canvas(kWidth, kHeight);
-  std::vector<uint32_t> taken(size_t(kWidth) * kHeight);
-  int takes = 0, whole = 0, not_a_frame = 0;
+  std::vector<uint32_t> shown(size_t(kWidth) * kHeight);
+  Shown seen;
   {
     DrawingThread drawing(canvas, GetParam());
-    // Until the first boundary, takes copy between calls.
+    // Until the first boundary, requests copy between calls.
     while (drawing.frames() < 1) std::this_thread::yield();
+    uint64_t serial = canvas.published_serial();
     const Clock::time_point end = Clock::now() + milliseconds(500);
-    while (Clock::now() < end || takes < 50) {
-      // A deadline no drawing thread misses, however slow the build.
-      const bgi::Canvas::Taken result =
-          canvas.take_picture(taken.data(), Clock::now() + std::chrono::seconds(5), kPatience);
-      ++takes;
-      whole += result.outcome == bgi::Canvas::Outcome::whole_frame;
-      not_a_frame += boundaries.count(hash_of(taken)) == 0;
+    const Clock::time_point give_up = Clock::now() + std::chrono::seconds(20);
+    while ((Clock::now() < end || seen.frames < 50) && Clock::now() < give_up) {
+      canvas.request_frame(Clock::now(), kPatience);
+      while (canvas.published_serial() == serial && Clock::now() < give_up) std::this_thread::yield();
+      const bgi::Canvas::Published published = canvas.copy_published(shown.data());
+      serial = published.serial;
+      ++seen.frames;
+      seen.whole += published.whole_frame;
+      seen.not_a_frame += boundaries.count(hash_of(shown)) == 0;
     }
   }
-  EXPECT_EQ(not_a_frame, 0) << not_a_frame << " of " << takes << " takes showed the picture between two calls";
-  EXPECT_EQ(whole, takes) << "takes that did not wait for the boundary";
+  ASSERT_GE(seen.frames, 50);
+  EXPECT_EQ(seen.not_a_frame, 0) << seen.not_a_frame << " of " << seen.frames
+                                 << " frames showed the picture between two calls";
+  EXPECT_EQ(seen.whole, seen.frames) << "frames not published at a boundary";
 }
 
 INSTANTIATE_TEST_SUITE_P(Canvas, WholeFrames, testing::Values(Marking::after_each_frame, Marking::clear_each_frame),
@@ -137,48 +158,50 @@ INSTANTIATE_TEST_SUITE_P(Canvas, WholeFrames, testing::Values(Marking::after_eac
                                                                           : "ClearedEachFrame";
                          });
 
-TEST(WholeFramesUnmarked, ASketchThatMarksNoFramesIsCopiedAtOnce) {
+TEST(WholeFramesUnmarked, ASketchThatMarksNoFramesIsPublishedAtOnce) {
   bgi::Canvas canvas(kWidth, kHeight);
-  std::vector<uint32_t> taken(size_t(kWidth) * kHeight);
   std::atomic<bool> stop{false};
   std::thread drawing([&] {
     for (int i = 0; !stop.load(); ++i) canvas.circle(300, 240, i % 200, i & 1 ? kWhite : kGreen);
   });
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-  const bgi::Canvas::Taken result = canvas.take_picture(taken.data(), deadline, kPatience);
-  const Clock::time_point returned = Clock::now();
+  while (!canvas.changed()) std::this_thread::yield();
+  const uint64_t before = canvas.published_serial();
+  const std::optional<Clock::time_point> again = canvas.request_frame(Clock::now(), kPatience);
+  const uint64_t after = canvas.published_serial();
   stop.store(true);
   drawing.join();
-  EXPECT_EQ(result.outcome, bgi::Canvas::Outcome::between_calls);
-  EXPECT_LT(returned, deadline) << "waited for a boundary that never comes";
+  EXPECT_FALSE(again.has_value()) << "waits for a boundary that never comes";
+  EXPECT_EQ(after, before + 1) << "nothing published";
+  std::vector<uint32_t> shown(size_t(kWidth) * kHeight);
+  EXPECT_FALSE(canvas.copy_published(shown.data()).whole_frame);
 }
 
-// A frame longer than the take's wait: the take says "pending", and the
-// next take brings the picture of the boundary that came meanwhile, not
-// the picture as it stands then.
-TEST(WholeFramesSlow, AFrameEndingAfterTheDeadlineComesWithTheNextTake) {
+// A frame longer than a refresh: the request stands, and the boundary that
+// ends the frame publishes the picture there, not the picture after it.
+TEST(WholeFramesSlow, AFrameEndingLaterIsPublishedAtItsBoundary) {
   bgi::Canvas canvas(kWidth, kHeight);
-  std::vector<uint32_t> taken(size_t(kWidth) * kHeight), at_boundary(taken.size());
+  std::vector<uint32_t> shown(size_t(kWidth) * kHeight);
   draw_frame(canvas, Marking::after_each_frame, 0);  // a boundary: the sketch marks frames
   canvas.circle(100, 100, 30, kWhite);               // half of frame 1
-  EXPECT_EQ(canvas.take_picture(taken.data(), Clock::now(), kPatience).outcome, bgi::Canvas::Outcome::pending);
-  // No boundary yet, and patience left.
-  EXPECT_EQ(canvas.take_picture(taken.data(), Clock::now(), kPatience).outcome, bgi::Canvas::Outcome::pending);
+  const uint64_t before = canvas.published_serial();
+  EXPECT_TRUE(canvas.request_frame(Clock::now(), kPatience).has_value());
+  EXPECT_TRUE(canvas.request_frame(Clock::now(), kPatience).has_value()) << "no boundary yet, and patience left";
+  EXPECT_EQ(canvas.published_serial(), before);
 
   // The drawing thread's part, here on the test's thread.
   canvas.circle(200, 100, 30, kWhite);  // the rest of frame 1
+  const std::vector<uint32_t> at_boundary = picture_of(canvas);
   canvas.frame_boundary();
-  canvas.copy_to(at_boundary.data());
   canvas.clear(kGreen);  // frame 2 under way
-  const bgi::Canvas::Taken result = canvas.take_picture(taken.data(), Clock::now(), kPatience);
-  EXPECT_EQ(result.outcome, bgi::Canvas::Outcome::whole_frame);
-  EXPECT_TRUE(taken == at_boundary) << "the take is not the picture at the boundary";
+  EXPECT_EQ(canvas.published_serial(), before + 1);
+  const bgi::Canvas::Published published = canvas.copy_published(shown.data());
+  EXPECT_TRUE(published.whole_frame);
+  EXPECT_TRUE(shown == at_boundary) << "the published frame is not the picture at the boundary";
 }
 
-// A sketch that marked frames and then stopped: the take after the last
-// boundary has nothing to wait for and is pending; once its patience is
-// over, the next one copies between calls, and so do all after it, at
-// once, showing the picture as it stands.
+// A sketch that marked frames and then stopped: once the patience of a
+// standing request is over, the window publishes between calls, and goes
+// on doing so at once, showing the picture as it stands.
 struct StopCase {
   const char* name;
   bool draws_on;  // goes on drawing, without marks; otherwise leaves the canvas alone
@@ -186,31 +209,31 @@ struct StopCase {
 
 class StoppedMarking : public testing::TestWithParam<StopCase> {};
 
-TEST_P(StoppedMarking, TakesFallBackToCopiesBetweenCalls) {
+TEST_P(StoppedMarking, RequestsFallBackToCopiesBetweenCalls) {
   bgi::Canvas canvas(kWidth, kHeight);
-  std::vector<uint32_t> taken(size_t(kWidth) * kHeight), held(taken.size());
+  std::vector<uint32_t> shown(size_t(kWidth) * kHeight), held(shown.size());
   DrawingThread drawing(canvas, Marking::after_each_frame);
   while (drawing.frames() < 3) std::this_thread::yield();
-  // No patience: a standing request is given up at the next take.
-  const Clock::duration patience{};
-  canvas.take_picture(taken.data(), Clock::now() + std::chrono::seconds(5), patience);  // a boundary since
   if (GetParam().draws_on)
     drawing.stop_marking();
   else
     drawing.stop();
   while (GetParam().draws_on && !drawing.drawing_unmarked()) std::this_thread::yield();
-  // The frame the thread was in ended with a boundary: this take waits for
-  // one more until its deadline, which has passed.
-  EXPECT_EQ(canvas.take_picture(taken.data(), Clock::now(), patience).outcome, bgi::Canvas::Outcome::pending);
+  // The sketch's last boundary came after the last request: this one waits
+  // for another.
+  if (!GetParam().draws_on) canvas.circle(10, 10, 5, kWhite);  // changed since that boundary
+  ASSERT_TRUE(canvas.request_frame(Clock::now(), kPatience).has_value());
 
-  for (int take = 0; take < 3; ++take) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-    const bgi::Canvas::Taken result = canvas.take_picture(taken.data(), deadline, patience);
-    EXPECT_EQ(result.outcome, bgi::Canvas::Outcome::between_calls) << "take " << take;
-    EXPECT_LT(Clock::now(), deadline) << "take " << take << " waited for a boundary although none came";
+  const Clock::duration no_patience{};
+  for (int ask = 0; ask < 3; ++ask) {
+    const uint64_t before = canvas.published_serial();
+    if (!GetParam().draws_on && ask > 0) canvas.circle(20, 20, 5 + ask, kWhite);
+    EXPECT_FALSE(canvas.request_frame(Clock::now(), no_patience).has_value()) << "ask " << ask;
+    EXPECT_EQ(canvas.published_serial(), before + 1) << "ask " << ask;
     if (!GetParam().draws_on) {
+      canvas.copy_published(shown.data());
       canvas.copy_to(held.data());
-      EXPECT_TRUE(taken == held) << "take " << take << " is not the picture the sketch left";
+      EXPECT_TRUE(shown == held) << "ask " << ask << " is not the picture the sketch left";
     }
   }
 }
@@ -218,5 +241,45 @@ TEST_P(StoppedMarking, TakesFallBackToCopiesBetweenCalls) {
 INSTANTIATE_TEST_SUITE_P(Canvas, StoppedMarking,
                          testing::Values(StopCase{"StopsDrawing", false}, StopCase{"DrawsOnUnmarked", true}),
                          [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+// A paced sketch publishes each changed frame itself, and nothing when it
+// only waits; what it published stays, to be shown again exactly whenever
+// the window loses its pixels.
+TEST(PublishedFrame, APacedSketchPublishesChangedFramesOnlyAndTheFrameStays) {
+  bgi::Canvas canvas(kWidth, kHeight);
+  draw_frame(canvas, Marking::after_each_frame, 3);
+  const std::vector<uint32_t> held = picture_of(canvas);
+  std::vector<uint32_t> shown(held.size()), again(held.size());
+  const uint64_t before = canvas.published_serial();
+  EXPECT_TRUE(canvas.publish_frame());
+  for (int wait = 0; wait < 5; ++wait) {
+    canvas.frame_boundary();
+    EXPECT_FALSE(canvas.publish_frame()) << "an unchanged frame published again";
+    EXPECT_FALSE(canvas.request_frame(Clock::now(), kPatience).has_value()) << "asked for an unchanged frame";
+  }
+  EXPECT_EQ(canvas.published_serial(), before + 1);
+  EXPECT_TRUE(canvas.copy_published(shown.data()).whole_frame);
+  canvas.copy_published(again.data());
+  EXPECT_TRUE(shown == held);
+  EXPECT_TRUE(again == held) << "the frame is lost once shown";
+}
+
+// A copy between calls may miss a single pixel stored as it starts, so an
+// unchanged picture is copied once more (the settle copy); a frame the
+// drawing thread published missed nothing and is not copied again.
+TEST(PublishedFrame, OnlyACopyBetweenCallsIsSettled) {
+  bgi::Canvas canvas(kWidth, kHeight);
+  canvas.put_pixel(5, 5, kWhite);
+  canvas.request_frame(Clock::now(), kPatience);  // no boundary yet: between calls
+  const uint64_t between = canvas.published_serial();
+  canvas.request_frame(Clock::now(), kPatience);
+  EXPECT_EQ(canvas.published_serial(), between + 1) << "no settle copy after a copy between calls";
+
+  canvas.put_pixel(6, 6, kWhite);
+  EXPECT_TRUE(canvas.publish_frame());
+  const uint64_t whole = canvas.published_serial();
+  canvas.request_frame(Clock::now(), kPatience);
+  EXPECT_EQ(canvas.published_serial(), whole) << "a whole frame copied again";
+}
 
 }  // namespace

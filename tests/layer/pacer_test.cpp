@@ -22,6 +22,9 @@ using std::chrono::nanoseconds;
 using std::chrono::seconds;
 
 const Clock::time_point kStart = Clock::time_point{} + seconds(1000);
+// Releases closer than this are a burst; the learned margin moves them a
+// little.
+constexpr Clock::duration kBurst = FramePacer::kTvFrame * 9 / 10;
 
 Clock::duration period_of(double hz) { return nanoseconds(std::llround(1e9 / hz)); }
 
@@ -71,9 +74,12 @@ TEST_P(EveryDisplayRate, SixtyFramesASecondShownAtTheRefreshNearestTheirDueTime)
     ASSERT_EQ((f.shown - grid) % refresh, Clock::duration::zero()) << "shown off the refreshes";
     ASSERT_LE(std::abs((f.shown - f.due).count()), (refresh / 2).count()) << "not the nearest refresh";
     ASSERT_LE(f.released, f.shown) << "released after its refresh";
-    if (c.locked) ASSERT_EQ(f.shown - frames[i - 1].shown, c.locked * refresh) << "uneven on a locked display";
-    if (refresh <= FramePacer::kTvFrame)
+    if (c.locked) {
+      ASSERT_EQ(f.shown - frames[i - 1].shown, c.locked * refresh) << "uneven on a locked display";
+    }
+    if (refresh <= FramePacer::kTvFrame) {
       ASSERT_GT(f.shown, frames[i - 1].shown) << "two frames for one refresh on a display faster than 60";
+    }
   }
 }
 
@@ -121,23 +127,25 @@ TEST(Pacer, NoCatchUpAfterAStop) {
   now += seconds(5);
   const std::vector<Frame> after = run(pacer, now, seconds(1));
   for (size_t i = 1; i < after.size(); ++i)
-    ASSERT_GE(after[i].released - after[i - 1].released, FramePacer::kTvFrame - microseconds(1)) << "frame " << i;
+    ASSERT_GE(after[i].released - after[i - 1].released, kBurst) << "frame " << i;
   EXPECT_NEAR(double(after.size()), 60.0, 1.0);
   EXPECT_EQ(pacer.margin(), margin_before) << "the stop was learned as a frame";
 }
 
-// Frames slower than the clock: the game runs as fast as it can, never more
-// than a frame behind, so nothing is owed once they are fast again.
+// Frames slower than the clock: the game runs as fast as it can, starting
+// again at the next refresh whenever it falls a frame behind, so nothing is
+// owed once they are fast again.
 TEST(Pacer, SlowFramesLeaveNoBacklog) {
   FramePacer pacer(period_of(60));
   Clock::time_point now = kStart;
   run(pacer, now, seconds(1));
   const std::vector<Frame> slow = run(pacer, now, seconds(2), milliseconds(25));
-  EXPECT_NEAR(double(slow.size()), 80.0, 2.0);
+  EXPECT_GE(slow.size(), size_t(seconds(2) / (milliseconds(25) + period_of(60))));
+  EXPECT_LE(slow.size(), size_t(seconds(2) / milliseconds(25)) + 1);
   for (const Frame& f : slow) ASSERT_LE(f.released - f.due, FramePacer::kTvFrame) << "more than a frame behind";
   const std::vector<Frame> fast = run(pacer, now, seconds(1));
   for (size_t i = 1; i < fast.size(); ++i)
-    ASSERT_GE(fast[i].released - fast[i - 1].released, FramePacer::kTvFrame - microseconds(1)) << "a burst";
+    ASSERT_GE(fast[i].released - fast[i - 1].released, kBurst) << "a burst";
 }
 
 // The window moves to a display of another rate half-way: 60 frames a
