@@ -287,6 +287,16 @@ void activate(Display* x, Window w) {
   send_to_root(x, w, "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0);
 }
 
+void unmap(Display* x, Window w) {
+  XUnmapWindow(x, w);
+  XFlush(x);
+}
+
+void map(Display* x, Window w) {
+  XMapWindow(x, w);
+  XFlush(x);
+}
+
 void request_maximise(Display* x, Window w) {
   const long add = 1;
   send_to_root(x, w, "_NET_WM_STATE", add, static_cast<long>(atom(x, "_NET_WM_STATE_MAXIMIZED_HORZ")),

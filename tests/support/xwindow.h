@@ -94,6 +94,10 @@ void send_close_request(Display* x, Window w);
 // gives it the focus.
 void iconify(Display* x, Window w);
 void activate(Display* x, Window w);
+// Straight, as a program hides and shows its own window: the window
+// manager lets go of it and takes it back.
+void unmap(Display* x, Window w);
+void map(Display* x, Window w);
 // EWMH _NET_WM_STATE request to add both maximised states.
 void request_maximise(Display* x, Window w);
 Window input_focus(Display* x);

@@ -2,8 +2,11 @@
 // The window shows the picture pixel for pixel, also after it was hidden.
 // Xvfb keeps no copy of a hidden window's pixels, so whatever comes back
 // on screen is the library's own repaint.
+#include <atomic>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "graphics.h"
 #include "wait.h"
@@ -112,40 +115,132 @@ std::string wait_for_picture(const Expected& expected) {
   return wrong;
 }
 
-enum class Hiding { iconify, cover };
+enum class Hiding { unmap, iconify, cover };
 
-void PrintTo(Hiding hiding, std::ostream* out) { *out << (hiding == Hiding::iconify ? "iconify" : "cover"); }
+// How the sketch goes on while its window is hidden and shown again.
+enum class Sketch {
+  resting,          // draws, then makes no call at all
+  paced_still,      // draws, then only waits: for (;;) framewait(1);
+  paced_redrawing,  // draws a pixel over and back each frame, then waits
+  unmarked,         // sets the same pixel again and again, marking nothing
+};
 
-class Repaint : public testing::TestWithParam<Hiding> {
+struct RepaintCase {
+  Sketch sketch;
+  Hiding hiding;
+};
+
+std::string name_of(const RepaintCase& c) {
+  static const char* const sketches[] = {"Resting", "PacedStill", "PacedRedrawing", "Unmarked"};
+  static const char* const hidings[] = {"Unmapped", "Iconified", "Covered"};
+  return std::string(sketches[static_cast<int>(c.sketch)]) + hidings[static_cast<int>(c.hiding)];
+}
+
+void PrintTo(const RepaintCase& c, std::ostream* out) { *out << name_of(c); }
+
+// The sketch's thread while the window is hidden and shown: the test's
+// thread drew the picture, and hands the drawing calls over to it until it
+// is stopped. What it draws while hidden, it draws when asked.
+class SketchThread {
+ public:
+  SketchThread(Sketch sketch, Expected& expected) : sketch_(sketch), expected_(expected) {
+    if (sketch_ != Sketch::resting) thread_ = std::thread([this] { run(); });
+  }
+  ~SketchThread() { stop(); }
+
+  void draw_while_hidden() {
+    if (sketch_ == Sketch::resting) {
+      windowtest::draw_while_hidden(expected_);
+      return;
+    }
+    draw_now_.store(true);
+    testx::wait_until([&] { return drawn_.load(); }, std::chrono::seconds(10));
+  }
+  void stop() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void run() {
+    while (!stop_.load()) {
+      if (draw_now_.exchange(false)) {
+        windowtest::draw_while_hidden(expected_);
+        drawn_.store(true);
+      }
+      switch (sketch_) {
+        case Sketch::paced_still: framewait(1); break;
+        case Sketch::paced_redrawing:
+          putpixel(kWidth / 2, 1, YELLOW);
+          putpixel(kWidth / 2, 1, BLACK);
+          framewait(1);
+          break;
+        case Sketch::unmarked:
+          putpixel(kWidth / 2, 1, BLACK);
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          break;
+        case Sketch::resting: break;
+      }
+    }
+  }
+
+  const Sketch sketch_;
+  Expected& expected_;
+  std::atomic<bool> stop_{false}, draw_now_{false}, drawn_{false};
+  std::thread thread_;
+};
+
+class Repaint : public testing::TestWithParam<RepaintCase> {
  protected:
   Display* x() const { return window_under_test().x; }
   Window client() const { return window_under_test().client; }
 
   void hide() {
-    if (GetParam() == Hiding::iconify) {
-      testx::iconify(x(), client());
-      ASSERT_TRUE(testx::wait_until(
-          [&] { return testx::wm_state(x(), client()) == testx::WmState::iconic && !testx::is_viewable(x(), client()); },
-          std::chrono::seconds(5)))
-          << "the window did not iconify";
-    } else {
-      cover_ = testx::map_cover(x(), testx::origin_in_root(x(), client()), {kWidth, kHeight}, 0xFF00FF);
-      const auto covered = testx::grab(x(), cover_);
-      ASSERT_TRUE(covered.has_value());
-      ASSERT_EQ(covered->rgb.front(), 0xFF00FFu) << "the cover did not paint";
+    switch (GetParam().hiding) {
+      case Hiding::unmap:
+        testx::unmap(x(), client());
+        ASSERT_TRUE(testx::wait_until([&] { return !testx::is_viewable(x(), client()); }, std::chrono::seconds(5)))
+            << "the window did not go";
+        break;
+      case Hiding::iconify:
+        testx::iconify(x(), client());
+        ASSERT_TRUE(testx::wait_until(
+            [&] {
+              return testx::wm_state(x(), client()) == testx::WmState::iconic && !testx::is_viewable(x(), client());
+            },
+            std::chrono::seconds(5)))
+            << "the window did not iconify";
+        break;
+      case Hiding::cover: {
+        cover_ = testx::map_cover(x(), testx::origin_in_root(x(), client()), {kWidth, kHeight}, 0xFF00FF);
+        const auto covered = testx::grab(x(), cover_);
+        ASSERT_TRUE(covered.has_value());
+        ASSERT_EQ(covered->rgb.front(), 0xFF00FFu) << "the cover did not paint";
+        break;
+      }
     }
   }
 
   void show() {
-    if (GetParam() == Hiding::iconify) {
-      testx::activate(x(), client());
-      ASSERT_TRUE(testx::wait_until(
-          [&] { return testx::wm_state(x(), client()) == testx::WmState::normal && testx::is_viewable(x(), client()); },
-          std::chrono::seconds(5)))
-          << "the window did not come back";
-    } else {
-      testx::destroy_window(x(), cover_);
-      cover_ = 0;
+    switch (GetParam().hiding) {
+      case Hiding::unmap:
+        testx::map(x(), client());
+        ASSERT_TRUE(testx::wait_until([&] { return testx::is_viewable(x(), client()); }, std::chrono::seconds(5)))
+            << "the window did not come back";
+        break;
+      case Hiding::iconify:
+        testx::activate(x(), client());
+        ASSERT_TRUE(testx::wait_until(
+            [&] {
+              return testx::wm_state(x(), client()) == testx::WmState::normal && testx::is_viewable(x(), client());
+            },
+            std::chrono::seconds(5)))
+            << "the window did not come back";
+        break;
+      case Hiding::cover:
+        testx::destroy_window(x(), cover_);
+        cover_ = 0;
+        break;
     }
   }
 
@@ -161,20 +256,30 @@ TEST_P(Repaint, WindowShowsThePictureExactlyBeforeAndAfterHiding) {
   draw_known_picture(expected);
   ASSERT_EQ(wait_for_picture(expected), "") << "before hiding";
 
+  SketchThread sketch(GetParam().sketch, expected);
   ASSERT_NO_FATAL_FAILURE(hide());
-  draw_while_hidden(expected);
+  sketch.draw_while_hidden();
   // Long enough for any late copy of the drawing to land while hidden, so
   // only a repaint on showing can bring it on screen.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_NO_FATAL_FAILURE(show());
-
   EXPECT_EQ(wait_for_picture(expected), "") << "after showing again";
+  // Once more, now that the sketch has settled into its way of going on.
+  ASSERT_NO_FATAL_FAILURE(hide());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_NO_FATAL_FAILURE(show());
+  EXPECT_EQ(wait_for_picture(expected), "") << "after showing the second time";
 }
 
-INSTANTIATE_TEST_SUITE_P(Hidings, Repaint, testing::Values(Hiding::iconify, Hiding::cover),
-                         [](const testing::TestParamInfo<Hiding>& info) {
-                           return info.param == Hiding::iconify ? "Iconified" : "Covered";
-                         });
+std::vector<RepaintCase> all_cases() {
+  std::vector<RepaintCase> cases;
+  for (Sketch sketch : {Sketch::resting, Sketch::paced_still, Sketch::paced_redrawing, Sketch::unmarked})
+    for (Hiding hiding : {Hiding::unmap, Hiding::iconify, Hiding::cover}) cases.push_back({sketch, hiding});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sketches, Repaint, testing::ValuesIn(all_cases()),
+                         [](const testing::TestParamInfo<RepaintCase>& info) { return name_of(info.param); });
 
 }  // namespace
 }  // namespace windowtest
