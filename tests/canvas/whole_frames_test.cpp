@@ -245,13 +245,18 @@ INSTANTIATE_TEST_SUITE_P(Canvas, StoppedMarking,
 // A paced sketch publishes each changed frame itself, and nothing when it
 // only waits; what it published stays, to be shown again exactly whenever
 // the window loses its pixels.
+std::atomic<int> wakes{0};
+void count_wake() { wakes.fetch_add(1); }
+
 TEST(PublishedFrame, APacedSketchPublishesChangedFramesOnlyAndTheFrameStays) {
-  bgi::Canvas canvas(kWidth, kHeight);
+  bgi::Canvas canvas(kWidth, kHeight, count_wake);
   draw_frame(canvas, Marking::after_each_frame, 3);
   const std::vector<uint32_t> held = picture_of(canvas);
   std::vector<uint32_t> shown(held.size()), again(held.size());
   const uint64_t before = canvas.published_serial();
+  const int wakes_before = wakes.load();
   EXPECT_TRUE(canvas.publish_frame());
+  EXPECT_EQ(wakes.load(), wakes_before + 1) << "the window was not woken for the frame";
   for (int wait = 0; wait < 5; ++wait) {
     canvas.frame_boundary();
     EXPECT_FALSE(canvas.publish_frame()) << "an unchanged frame published again";

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Paced frames, seen from outside: the game's balls step one TV pixel a
-// frame, at the display's rate, while the process mostly waits; a sketch
+// frame, 60 frames a second whatever the display's rate, while the process
+// mostly waits; a sketch
 // that only waits costs next to nothing and still ends at once on a close
 // request or a lost display; delay_frame of 0 or less does not wait.
 #include <gtest/gtest.h>
@@ -77,7 +78,8 @@ Step likeliest_step(const std::vector<testx::Point>& before, const std::vector<t
 struct Steps {
   int frames = 0;          // frames between the pictures that could be matched
   double seconds = 0;      // the time those pictures spanned
-  int one_step_pairs = 0;  // pairs of pictures one frame apart
+  int pairs = 0;           // pairs of pictures whose balls could be matched
+  int one_step_pairs = 0;  // of them, pairs one frame apart
   int clean = 0, looked = 0;  // in those, balls one step on, of all balls
   size_t pictures = 0;
 };
@@ -103,6 +105,7 @@ void watch_balls(Display* x, Window window, std::chrono::milliseconds period, St
     if (i > 0) {
       const Step step = likeliest_step(before, balls);
       if (step.matched * 10 >= int(before.size()) * 6) {
+        ++steps.pairs;
         steps.frames += step.frames;
         steps.seconds += std::chrono::duration<double>(grabs[i].at - grabs[i - 1].at).count();
         if (step.frames == 1) {
@@ -116,27 +119,44 @@ void watch_balls(Display* x, Window window, std::chrono::milliseconds period, St
   }
 }
 
-TEST_F(SketchSession, TheGamesBallsStepOnceAFrameAtTheDisplaysRate) {
-  start({TVDEMO_PATH});
+// The display's rate as SDL reports it; 0: as the X server reports it.
+class GameSpeed : public SketchSession, public testing::WithParamInterface<int> {};
+
+TEST_P(GameSpeed, TheGamesBallsStepOnceAFrameSixtyFramesASecond) {
+  std::vector<std::string> env;
+  if (GetParam() > 0)
+    env = {std::string("LD_PRELOAD=") + REFRESH_PRELOAD_PATH, "DISPLAY_REFRESH_HZ=" + std::to_string(GetParam())};
+  start({TVDEMO_PATH}, env);
   testx::Picture first;
   ASSERT_TRUE(wait_for_chomper(x_.get(), window_, kRest, 10s, &first)) << "the game never showed its chomper";
 
   // A busy machine may let the grabs see few frames one after the other:
   // then watch longer, up to 15 seconds. An unpaced game shows none at all,
-  // its pictures thousands of frames apart.
+  // its pictures thousands of frames apart. A 30 Hz display shows every
+  // other frame, so fewer pictures are one frame apart there.
   Steps steps;
-  for (int round = 0; round < 10 && steps.one_step_pairs < 20; ++round) watch_balls(x_.get(), window_, 1500ms, steps);
-  ASSERT_GE(steps.one_step_pairs, 5) << "of " << steps.pictures << " pictures, few are one frame apart: the balls jump";
-  EXPECT_GE(steps.clean * 10, steps.looked * 6)
-      << steps.clean << " of " << steps.looked << " balls stepped one TV pixel on each axis";
+  for (int round = 0; round < 10 && steps.one_step_pairs < 20 && steps.pairs < 60; ++round)
+    watch_balls(x_.get(), window_, 1500ms, steps);
+  ASSERT_GE(steps.pairs, 10) << "of " << steps.pictures << " pictures, few are a few frames apart: the balls jump";
+  if (GetParam() == 0 || GetParam() >= 60) {
+    ASSERT_GE(steps.one_step_pairs, 5) << "of " << steps.pictures << " pictures, few are one frame apart";
+    EXPECT_GE(steps.clean * 10, steps.looked * 6)
+        << steps.clean << " of " << steps.looked << " balls stepped one TV pixel on each axis";
+  }
   const double rate = steps.frames / steps.seconds;
-  // 60 a second (make bench measures it). Never more; fewer where the game
-  // cannot keep up: a sanitizer build on a machine with every core busy
-  // drops a third of its frames.
-  EXPECT_GE(rate, 20.0) << "frames a second";
-  EXPECT_LE(rate, 75.0) << "frames a second";
+  // 60 a second (make bench measures it), however fast the display. Never
+  // more; fewer only where the game cannot keep up: a sanitizer build on a
+  // machine with every core busy drops up to a third of its frames, still
+  // well above a 30 Hz display's rate.
+  EXPECT_GE(rate, 40.0) << "frames a second";
+  EXPECT_LE(rate, 66.0) << "frames a second";
   EXPECT_LT(core_share(program_->pid(), 2s), 0.5) << "the game does not wait between frames";
 }
+
+INSTANTIATE_TEST_SUITE_P(Displays, GameSpeed, testing::Values(0, 30, 144, 240),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return info.param ? "Hz" + std::to_string(info.param) : std::string("AsReported");
+                         });
 
 TEST_F(SketchSession, ASketchThatOnlyWaitsCostsNextToNothingAndEndsAtACloseRequest) {
   start({FRAMES_SKETCH_PATH, "idle"});

@@ -12,10 +12,11 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-void SketchSession::start(const std::vector<std::string>& argv) {
+void SketchSession::start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   testx::SpawnOptions options;
   options.unset_env = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-  options.set_env = {server_.display_env()};
+  options.set_env = env;
+  options.set_env.push_back(server_.display_env());
   stderr_ = std::make_unique<testx::TempFile>("sketch-stderr");
   options.stderr_path = stderr_->path();
   program_ = std::make_unique<testx::ChildProcess>(argv, options);

@@ -24,7 +24,7 @@ constexpr uint32_t kYellow = 0xFFFF00;
 // Closed at the end, which must end the program with status 0.
 class SketchSession : public testing::Test {
  protected:
-  void start(const std::vector<std::string>& argv);
+  void start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
   void TearDown() override;
   // count grabs about a refresh apart: each shows the present standing then.
   std::vector<testx::Picture> grab_many(int count = kGrabs);

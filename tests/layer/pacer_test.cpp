@@ -109,6 +109,16 @@ TEST(Pacer, ReleasesAMarginBeforeTheShownRefreshThatFollowsTheFramesLength) {
   }
 }
 
+// One stretch of long frames is forgotten within a second or two.
+TEST(Pacer, TheMarginShrinksAgainAfterLongFrames) {
+  FramePacer pacer(period_of(60));
+  Clock::time_point now = kStart;
+  run(pacer, now, seconds(1), milliseconds(6));
+  ASSERT_GE(pacer.margin(), milliseconds(6));
+  run(pacer, now, seconds(3), microseconds(200));
+  EXPECT_LE(pacer.margin(), microseconds(200) + FramePacer::kSlack + microseconds(500));
+}
+
 TEST(Pacer, WaitsForAsManyFramesAsAsked) {
   FramePacer pacer(period_of(144));
   Clock::time_point now = kStart;
