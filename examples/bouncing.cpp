@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A ball bouncing inside a frame: the picture is cleared and drawn again
-// each frame, and delay_frame(1) paces it at one frame a refresh.
+// each frame, and delay_frame(1) paces it at the TV's 60 frames a second.
 #include "TVoutemul.h"
 
 TVout TV;

@@ -25,8 +25,9 @@ class TVHOST_API TVout {
   // (xx, yy) is the far corner in TV pixels, not a size; c2 is not used.
   void draw_rect(uint8_t& x, uint8_t& y, int xx, int yy, colors c1, colors c2);
   void clear_screen();
-  // Marks a whole frame and waits for the window's next `frame` refreshes
-  // (framewait): a sketch draws one frame a refresh. frame <= 0: no wait.
+  // Marks a whole frame, shows it, and waits until `frame` of the TV's
+  // frames (1/60 s each) have passed since the last one was due
+  // (framewait), whatever the display's rate. frame <= 0: no wait.
   void delay_frame(int frame);
   int hres();
   int vres();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The window on SDL2: made, kept showing the canvas, its events turned into
-// key state and the close request. Everything here runs on the thread that
-// opened the window.
+// The window on SDL2: made, kept showing the canvas's published frame, its
+// events turned into key state and the close request. Everything here runs
+// on the thread that opened the window, but wake_window_thread, which the
+// canvas calls on the drawing thread.
 #ifndef TVHOST_BGI_SDL_WINDOW_H
 #define TVHOST_BGI_SDL_WINDOW_H
 
