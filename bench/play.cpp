@@ -7,7 +7,10 @@
 //     that shows the chomper whole at its new place; the same for a plain
 //     SDL program (bench_sdl_floor --keys) in the same run, turn about.
 //
-//   bench_play path/to/tvdemo path/to/bench_sdl_floor
+//   frames a second on displays of other rates: the same, with a preloaded
+//     library making SDL report 30, 144 and 240 Hz;
+//
+//   bench_play path/to/tvdemo path/to/bench_sdl_floor path/to/librefresh_preload.so
 //
 // The presses alternate Down and Right. Their places lie on the outline the
 // game draws in black from the chomper's place at rest to TV (8, 7) each
@@ -79,10 +82,10 @@ struct Running {
   Window window = 0;
 };
 
-Running start(Display* display, const std::vector<std::string>& command) {
+Running start(Display* display, const std::vector<std::string>& command, const testx::SpawnOptions& options = {}) {
   XSync(display, True);  // drop the map events of earlier runs
   Running running;
-  running.process = std::make_unique<testx::ChildProcess>(command);
+  running.process = std::make_unique<testx::ChildProcess>(command, options);
   running.window = wait_for_map(display, now_ns() + 5000 * ms);
   if (!running.window) throw std::runtime_error(command[0] + ": no window mapped in 5 s");
   XSetInputFocus(display, running.window, RevertToPointerRoot, CurrentTime);
@@ -183,10 +186,28 @@ std::string key_figures(const KeyResults& results) {
                 results.unusable ? format(", %d never shown", results.unusable).c_str() : "");
 }
 
-int run(const char* tvdemo, const char* sdl_floor) {
+// The frames a second the game shows, at the display's rate as SDL
+// reports it (hz 0: as the server reports it).
+void frame_rate_row(Display* display, const std::vector<std::string>& game, const char* preload, int hz) {
+  testx::SpawnOptions options;
+  if (hz > 0) options.set_env = {std::string("LD_PRELOAD=") + preload, "DISPLAY_REFRESH_HZ=" + std::to_string(hz)};
+  Running running = start(display, game, options);
+  const FrameRate rate = measure_frame_rate(display, running.window, double(env_number("BENCH_PLAY_SECONDS", 6)));
+  const bool whole = rate.skips == 0;
+  const std::string measure = hz > 0 ? format("frames a second, tvdemo, display reported at %d Hz", hz)
+                                     : std::string("frames a second, tvdemo (the chomper's mouth in window grabs)");
+  // A display slower than 60 Hz shows some frames never: mouth steps are skipped there.
+  const bool whole_expected = hz == 0 || hz >= 60;
+  print_row(measure.c_str(),
+            format("%s%.1f frames/s (%ld mouth steps of 4 frames over %.1f s%s)", whole ? "" : "at least ",
+                   rate.per_second, rate.steps, rate.seconds,
+                   whole ? "" : format("; %ld of %ld changes skipped steps", rate.skips, rate.changes).c_str()),
+            "55-65 frames/s",
+            (whole || !whole_expected) && rate.changes > 0 && rate.per_second >= 55 && rate.per_second <= 65);
+}
+
+int run(const char* tvdemo, const char* sdl_floor, const char* preload) {
   Display* display = XOpenDisplay(nullptr);
-  const char* rate_measure = "frames a second, tvdemo (the chomper's mouth in window grabs)";
-  const char* rate_target = "55-65 frames/s";
   const char* key_measure = "key to picture, tvdemo (XTest press -> chomper seen at its new place)";
   const char* key_target = "median <= 14 ms, p90 <= 22 ms";
   int event, error, major, minor;
@@ -198,17 +219,7 @@ int run(const char* tvdemo, const char* sdl_floor) {
   XSync(display, False);
   const std::vector<std::string> game{tvdemo}, peer{sdl_floor, "--keys"};
   try {
-    {
-      Running running = start(display, game);
-      const FrameRate rate = measure_frame_rate(display, running.window, double(env_number("BENCH_PLAY_SECONDS", 6)));
-      const bool whole = rate.skips == 0;
-      print_row(rate_measure,
-                format("%s%.1f frames/s (%ld mouth steps of 4 frames over %.1f s%s)", whole ? "" : "at least ",
-                       rate.per_second, rate.steps, rate.seconds,
-                       whole ? "" : format("; %ld of %ld changes skipped steps: frames outran the picture",
-                                           rate.skips, rate.changes).c_str()),
-                rate_target, whole && rate.changes > 0 && rate.per_second >= 55 && rate.per_second <= 65);
-    }
+    for (const int hz : {0, 30, 144, 240}) frame_rate_row(display, game, preload, hz);
     std::mt19937 random(12345);
     KeyResults game_keys, peer_keys;
     const long presses = env_number("BENCH_KEY_PRESSES", 60), turn = 10;
@@ -241,9 +252,9 @@ int run(const char* tvdemo, const char* sdl_floor) {
 }  // namespace bench
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s path/to/tvdemo path/to/bench_sdl_floor\n", argv[0]);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s path/to/tvdemo path/to/bench_sdl_floor path/to/librefresh_preload.so\n", argv[0]);
     return 2;
   }
-  return bench::run(argv[1], argv[2]);
+  return bench::run(argv[1], argv[2], argv[3]);
 }

@@ -44,7 +44,7 @@ cmake -S "$root" -B "$build" -DTVHOST_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD
       >"$logs/build.log" 2>&1 &&
   cmake --build "$build" -j "$jobs" \
       --target tvdemo bench_draw_cost bench_window bench_whole_frames bench_start_close bench_game_run \
-      bench_sdl_floor bench_present_pair bench_play >>"$logs/build.log" 2>&1 ||
+      bench_sdl_floor bench_present_pair bench_play refresh_preload >>"$logs/build.log" 2>&1 ||
   build_failed build.log
 # As the Makefile's package target sets them; a subshell, so that the other
 # builds keep their own flags.
@@ -139,7 +139,8 @@ run present_pair_depth16 120 env DISPLAY=":$display16" "$build/bench/bench_prese
 run present_pair_depth8 120 env DISPLAY=":$display8" "$build/bench/bench_present_pair" "depth 8 (own visual)" 0 "${pair[@]}"
 run start_close 240 "$build/bench/bench_start_close" "$build/tvdemo" "$build/bench/bench_sdl_floor"
 run game_run $((soak + 60)) "$build/bench/bench_game_run" "$build/tvdemo"
-run play 240 "$build/bench/bench_play" "$build/tvdemo" "$build/bench/bench_sdl_floor"
+run play 300 "$build/bench/bench_play" "$build/tvdemo" "$build/bench/bench_sdl_floor" \
+    "$build/tests/support/librefresh_preload.so"
 
 echo
 awk -F'\t' '

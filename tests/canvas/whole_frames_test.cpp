@@ -137,8 +137,12 @@ TEST_P(WholeFrames, EveryPublishedFrameIsAPictureTheSketchHeldAtABoundary) {
     const Clock::time_point end = Clock::now() + milliseconds(500);
     const Clock::time_point give_up = Clock::now() + std::chrono::seconds(20);
     while ((Clock::now() < end || seen.frames < 50) && Clock::now() < give_up) {
-      canvas.request_frame(Clock::now(), kPatience);
-      while (canvas.published_serial() == serial && Clock::now() < give_up) std::this_thread::yield();
+      // As the window does on each change: a request finds nothing to ask
+      // for while the picture is unchanged since the last frame.
+      while (canvas.published_serial() == serial && Clock::now() < give_up) {
+        canvas.request_frame(Clock::now(), kPatience);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
       const bgi::Canvas::Published published = canvas.copy_published(shown.data());
       serial = published.serial;
       ++seen.frames;

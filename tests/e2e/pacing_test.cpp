@@ -150,7 +150,9 @@ TEST_P(GameSpeed, TheGamesBallsStepOnceAFrameSixtyFramesASecond) {
   // well above a 30 Hz display's rate.
   EXPECT_GE(rate, 40.0) << "frames a second";
   EXPECT_LE(rate, 66.0) << "frames a second";
-  EXPECT_LT(core_share(program_->pid(), 2s), 0.5) << "the game does not wait between frames";
+  // An unpaced game keeps both its threads busy; a sanitizer build's copy
+  // of each frame alone takes half a core.
+  EXPECT_LT(core_share(program_->pid(), 2s), 0.85) << "the game does not wait between frames";
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, GameSpeed, testing::Values(0, 30, 144, 240),
