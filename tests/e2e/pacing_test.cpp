@@ -6,6 +6,7 @@
 // request or a lost display; delay_frame of 0 or less does not wait.
 #include <gtest/gtest.h>
 
+#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,22 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// LD_PRELOAD for the library. A sanitizer's runtime must be the first
+// library a sanitized program loads: where this test runs under one (and
+// so does the game), it comes first.
+std::string preload_list(const std::string& library) {
+  std::string runtime;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("/libasan.so") == std::string::npos && name.find("/libtsan.so") == std::string::npos) return 0;
+        *static_cast<std::string*>(found) = name;
+        return 1;
+      },
+      &runtime);
+  return "LD_PRELOAD=" + (runtime.empty() ? library : runtime + ":" + library);
+}
 
 // CPU time (user and system) the process has used so far.
 double cpu_seconds(pid_t pid) {
@@ -125,7 +142,7 @@ class GameSpeed : public SketchSession, public testing::WithParamInterface<int> 
 TEST_P(GameSpeed, TheGamesBallsStepOnceAFrameSixtyFramesASecond) {
   std::vector<std::string> env;
   if (GetParam() > 0)
-    env = {std::string("LD_PRELOAD=") + REFRESH_PRELOAD_PATH, "DISPLAY_REFRESH_HZ=" + std::to_string(GetParam())};
+    env = {preload_list(REFRESH_PRELOAD_PATH), "DISPLAY_REFRESH_HZ=" + std::to_string(GetParam())};
   start({TVDEMO_PATH}, env);
   testx::Picture first;
   ASSERT_TRUE(wait_for_chomper(x_.get(), window_, kRest, 10s, &first)) << "the game never showed its chomper";
