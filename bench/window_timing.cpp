@@ -60,7 +60,7 @@ void measure_presents(double seconds) {
     if (fresh != 0) {
       const bgi::PresentStats& seen = watch.last();
       if (fresh == 1) {
-        durations_ms.push_back(double(seen.last_end_ns - seen.last_copy_start_ns) / ms);
+        durations_ms.push_back(double(seen.last_end_ns - seen.last_start_ns) / ms);
         if (previous_start) gaps_ms.push_back(double(seen.last_copy_start_ns - previous_start) / ms);
       } else {
         lost += fresh - 1;
@@ -94,7 +94,7 @@ void print_present_samples(double seconds) {
   run_sketch_while(real_sketch_loop, [&] {
     const uint64_t fresh = watch.poll();
     if (fresh == 1)
-      std::printf("@present\t%.6f\n", double(watch.last().last_end_ns - watch.last().last_copy_start_ns) / ms);
+      std::printf("@present\t%.6f\n", double(watch.last().last_end_ns - watch.last().last_start_ns) / ms);
     return now_ns() < end;
   });
 }

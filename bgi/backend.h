@@ -29,13 +29,14 @@ void set_frame_pacing(bool paced);
 
 // Counters of the window's presents, for measuring the layer. Times are
 // steady_clock nanoseconds; a present "contains" every drawing call made
-// before its copy began.
+// before the copy that published its frame began.
 struct PresentStats {
   uint64_t count = 0;
-  uint64_t whole_frames = 0;  // of them, copied at a frame boundary
-  int64_t last_copy_start_ns = 0;
+  uint64_t whole_frames = 0;  // of them, published at a frame boundary
+  int64_t last_copy_start_ns = 0;  // the publishing copy's start
+  int64_t last_start_ns = 0;       // the window's own start: its copy, then the show
   int64_t last_end_ns = 0;
-  int64_t total_ns = 0;  // sum of copy + show time over all presents
+  int64_t total_ns = 0;  // the window's own time (copy + show) over all presents
 };
 PresentStats present_stats();
 

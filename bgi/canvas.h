@@ -31,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -126,6 +127,11 @@ class Canvas {
   // Window thread: copies the published frame to dst (width() * height()
   // pixels).
   Published copy_published(uint32_t* dst);
+  // Window thread: waits until a frame newer than `serial` is published, or
+  // until `until`; whether one was. For a frame just asked of a sketch that
+  // marks frames as fast as it draws: it comes within moments, sooner than
+  // the wake-up through the window's event queue.
+  bool wait_for_publish(uint64_t serial, Clock::time_point until);
 
  private:
   TVHOST_API void mark_changed();  // the inlined single pixel calls it
@@ -154,6 +160,7 @@ class Canvas {
   static constexpr unsigned kFrameWanted = 1, kBoundarySeen = 2;
   std::atomic<unsigned> frame_state_{0};
   std::mutex published_lock_;  // guards the published frame and the members below
+  std::condition_variable published_cv_;  // a frame was published
   std::unique_ptr<uint32_t[], FreePixels> published_;
   std::atomic<uint64_t> published_serial_{0};
   bool published_whole_ = true;          // the black start is a whole frame

@@ -33,6 +33,7 @@ void Canvas::publish_at_boundary() {
     published_whole_ = true;
     published_serial_.fetch_add(1, std::memory_order_release);
   }
+  published_cv_.notify_all();
   if (on_change_) on_change_();
 }
 
@@ -72,6 +73,11 @@ std::optional<Canvas::Clock::time_point> Canvas::request_frame(Clock::time_point
   }
   publish_between_calls(now);
   return std::nullopt;
+}
+
+bool Canvas::wait_for_publish(uint64_t serial, Clock::time_point until) {
+  std::unique_lock<std::mutex> hold(published_lock_);
+  return published_cv_.wait_until(hold, until, [&] { return published_serial() != serial; });
 }
 
 Canvas::Published Canvas::copy_published(uint32_t* dst) {

@@ -137,11 +137,17 @@ void Window::read_refresh() {
   set_display_refresh(refresh);
 }
 
+// A sketch that marks its frames as fast as it draws them publishes the one
+// asked for within moments: waiting a little for it here shows it sooner
+// than the wake-up through SDL's event queue (a round trip to the X
+// server), and holds the events up no longer than a quarter of a refresh.
 void Window::ask_for_frame(Clock::time_point now) {
   ask_again_at_ = request_.canvas->request_frame(now, kFramePatience);
+  if (ask_again_at_) request_.canvas->wait_for_publish(shown_serial_, now + schedule_.refresh() / 4);
 }
 
 void Window::present() {
+  const Clock::time_point started = Clock::now();
   // Where the picture goes: straight into the window surface when it has
   // the canvas's format, else into the staging buffer.
   SDL_Surface* surface = nullptr;
@@ -164,11 +170,12 @@ void Window::present() {
     SDL_UpdateWindowSurface(window_);
   }
 
-  const int64_t start_ns = nanoseconds(shown.copy_start), shown_ns = nanoseconds(Clock::now());
+  const int64_t start_ns = nanoseconds(started), shown_ns = nanoseconds(Clock::now());
   std::lock_guard<std::mutex> hold(stats_mutex);
   ++stats.count;
   if (shown.whole_frame) ++stats.whole_frames;
-  stats.last_copy_start_ns = start_ns;
+  stats.last_copy_start_ns = nanoseconds(shown.copy_start);
+  stats.last_start_ns = start_ns;
   stats.last_end_ns = shown_ns;
   stats.total_ns += shown_ns - start_ns;
 }
