@@ -25,6 +25,9 @@ using namespace std::chrono_literals;
 constexpr auto patience_before_telling = 2s;
 // And one that takes this long ends: the display has not answered at all.
 constexpr auto patience_in_all = 30s;
+// SDL opens no window wider or taller than this, on any platform; checked
+// before the picture is allocated, so a huge size is told as a size.
+constexpr int largest_side = 16384;
 
 std::mutex start_mutex;
 std::condition_variable start_changed;
@@ -145,6 +148,14 @@ int initwindow(int width, int height, const char* title, int left, int top, bool
     return -1;
   }
   try {
+    if (width > largest_side || height > largest_side) {
+      const std::string line = "Could not open the window: " + std::to_string(width) + " x " +
+                               std::to_string(height) + " pixels is larger than the largest window, " +
+                               std::to_string(largest_side) + " x " + std::to_string(largest_side) + ".";
+      report_start(StartState::idle);
+      report_error(line.c_str());
+      return -1;
+    }
     return start_window(width, height, title, left, top, closeflag);
   } catch (...) {
     std::string text;
