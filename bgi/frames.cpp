@@ -76,6 +76,9 @@ bool Canvas::deliver_frame() {
 Canvas::Taken Canvas::take_picture(uint32_t* dst, Clock::time_point wait_until, Clock::duration patience) {
   {
     std::unique_lock<std::mutex> hold(frame_lock_);
+    // Made at the first take, which the window's start makes: memory that
+    // runs short fails the start, never a hand-over once the window is open.
+    if (aside_.empty()) aside_.resize(static_cast<size_t>(width_) * height_);
     if (aside_ready_) {
       aside_ready_ = false;
       std::memcpy(dst, aside_.data(), aside_.size() * sizeof(uint32_t));

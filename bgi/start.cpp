@@ -56,18 +56,14 @@ void run_window_thread(sdl::WindowRequest request) {
     report_start(StartState::open);
     sdl::serve_window();
   } catch (...) {
+    if (opened) end_for_current_exception();
     std::string text;
     const char* line = line_for_current_exception(text);
-    if (!opened) {
-      try {
-        report_start(StartState::failed, line);
-        return;
-      } catch (...) {
-        end_process(1, line);
-      }
+    try {
+      report_start(StartState::failed, line);
+    } catch (...) {
+      end_process(1, line);
     }
-    report_error(line);
-    end_process(1);
   }
 }
 

@@ -142,6 +142,14 @@ const ExhaustionCase kCases[] = {
     {"AllocationsOfHalfAMegabyteFail", {"EXHAUST_ALLOC_FROM=524288"}, true, Outcome::box, {kNoMemory}, SIGINT},
     {"AllocationsOfAMegabyteFail", {"EXHAUST_ALLOC_FROM=1048576"}, true, Outcome::box, {kNoMemory}, SIGHUP},
     {"AllocationsOfFourMegabytesFail", {"EXHAUST_ALLOC_FROM=4194304"}, true, Outcome::plays, {}},
+    // The picture is had, and memory runs out on the next large allocation:
+    // the copy the sketch's first frame is handed over in. The start tells
+    // it; nothing throws out of the sketch's frame.
+    {"MemoryRunsOutAfterThePicture", {"EXHAUST_ALLOC_FROM=1048576", "EXHAUST_ALLOC_SPARE=1"}, true, Outcome::box,
+     {kNoMemory}, SIGTERM},
+    // Once the window is open, the game plays on with no large allocation.
+    {"MemoryRunsOutOnceTheWindowIsOpen", {"EXHAUST_ALLOC_FROM=1048576", "EXHAUST_ALLOC_SPARE=2"}, true,
+     Outcome::plays, {}},
     {"AuthorityFileIsAFifo", {"XAUTHORITY={runtime}/fifo"}, false, Outcome::ends,
      {"Could not open the window: XAUTHORITY={runtime}/fifo is a FIFO" + kAuthorityAdvice, kDrawingLine}},
     {"AuthorityFileIsDevZero", {"XAUTHORITY=/dev/zero"}, false, Outcome::ends,
