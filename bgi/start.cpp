@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -66,6 +67,20 @@ void run_window_thread(sdl::WindowRequest request) {
     }
   }
 }
+
+// Memory this short fails the start's first allocations, and libstdc++
+// then has no reserve to throw their bad_alloc from either (it takes one
+// as the program loads, where it can): a throw would end the process by
+// SIGABRT. Asked first, so that the start fails in words, without a box,
+// which would need the memory too.
+constexpr size_t start_room = 256 * 1024;
+bool room_to_start() {
+  void* room = std::malloc(start_room);
+  const bool had = room != nullptr;
+  std::free(room);
+  return had;
+}
+const char no_memory_to_open[] = "Not enough memory to open the window.";
 
 // What the start tells while it waits for the display, made before the
 // window thread runs: nothing may throw once it does.
@@ -129,6 +144,10 @@ int start_window(int width, int height, const char* title, int left, int top, bo
 int initwindow(int width, int height, const char* title, int left, int top, bool /*dbflag*/,
                bool closeflag) {
   using namespace bgi;
+  if (!room_to_start()) {
+    tell_user(no_memory_to_open);
+    return -1;
+  }
   set_error_box(sdl::show_error_box);
   {
     std::lock_guard<std::mutex> hold(start_mutex);

@@ -139,6 +139,11 @@ const ExhaustionCase kCases[] = {
     {"SecondThreadFails", {"EXHAUST_THREAD=2"}, true, Outcome::plays, {}},
     {"ThirdThreadFails", {"EXHAUST_THREAD=3"}, true, Outcome::plays, {}},
     {"FourthThreadFails", {"EXHAUST_THREAD=4"}, true, Outcome::plays, {}},
+    // So short that libstdc++ had no reserve to throw from: told in words,
+    // with no box (it would need memory too), never by SIGABRT.
+    {"EveryAllocationFails", {"EXHAUST_ALLOC_FROM=1"}, true, Outcome::ends, {kNoMemory, kDrawingLine}},
+    {"AllocationsOfAQuarterMegabyteFail", {"EXHAUST_ALLOC_FROM=262144"}, true, Outcome::ends,
+     {kNoMemory, kDrawingLine}},
     {"AllocationsOfHalfAMegabyteFail", {"EXHAUST_ALLOC_FROM=524288"}, true, Outcome::box, {kNoMemory}, SIGINT},
     {"AllocationsOfAMegabyteFail", {"EXHAUST_ALLOC_FROM=1048576"}, true, Outcome::box, {kNoMemory}, SIGHUP},
     {"AllocationsOfFourMegabytesFail", {"EXHAUST_ALLOC_FROM=4194304"}, true, Outcome::plays, {}},
