@@ -155,14 +155,18 @@ TEST_F(WineWindow, WithoutDisplayNamesTheDisplayAndEndsWithStatusOne) {
     // prefix is made first, which takes a while.
     testx::ChildProcess game(wine_command(TVDEMO_EXE), options);
     const auto status = game.wait_for_exit(120s);
-    if (c.fresh_prefix) testx::run_command({wineserver_program(), "-k"}, options, 30s);
+    if (c.fresh_prefix) {
+      testx::SpawnOptions ending = options;
+      ending.stderr_path = "/dev/null";  // the game's stderr stays as it wrote it
+      testx::run_command({wineserver_program(), "-k"}, ending, 30s);
+    }
     ASSERT_TRUE(status.has_value()) << c.what << ": tvdemo.exe still runs with no display";
     EXPECT_TRUE(testx::exited_with(*status, 1)) << c.what << ": " << testx::describe_wait_status(*status);
     // A fresh prefix's own words come first; then the game's two lines.
     std::vector<std::string> lines;
     std::istringstream text(errors.contents());
     for (std::string line; std::getline(text, line);)
-      if (line.rfind("wine: ", 0) != 0) lines.push_back(line);
+      if (line.rfind("wine: ", 0) != 0) lines.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
     const std::vector<std::string> expected = {
         "Could not open the window: no display could be reached: " + c.cause +
             ". Run it in a desktop session, or under xvfb-run.",
