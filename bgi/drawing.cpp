@@ -10,15 +10,16 @@
 
 namespace bgi {
 namespace {
-Canvas no_window(0, 0);
-Canvas* target = &no_window;
+// No window: no canvas at all, so that nothing is allocated before main
+// (where a shortage could be told to no one).
+Canvas* target = nullptr;
 int draw_color = WHITE;
 void (*frame_observer)() = nullptr;
 void (*frame_waiter)(int) = nullptr;
 bool frame_pacing = true;
 
 Canvas& canvas_or_die() {
-  if (target == &no_window) no_window_error();
+  if (!target) no_window_error();
   return *target;
 }
 }  // namespace
@@ -29,10 +30,11 @@ void no_window_error() {
   end_process(1);
 }
 
-Canvas::Raster drawing_raster() { return target->raster(); }
+// With no window, a picture of no pixels, which no pixel lands in.
+Canvas::Raster drawing_raster() { return target ? target->raster() : Canvas::Raster{nullptr, 0, 0, nullptr}; }
 
-void attach_canvas(Canvas* canvas) { target = canvas ? canvas : &no_window; }
-Canvas* attached_canvas() { return target == &no_window ? nullptr : target; }
+void attach_canvas(Canvas* canvas) { target = canvas; }
+Canvas* attached_canvas() { return target; }
 void reset_drawing_state() { draw_color = WHITE; }
 void set_frame_observer(void (*observer)()) { frame_observer = observer; }
 void set_frame_waiter(void (*waiter)(int frames)) { frame_waiter = waiter; }
@@ -73,15 +75,25 @@ void cleardevice() {
   canvas.clear(rgb_of(BLACK));
 }
 
+// No exception leaves the layer from the observer or the waiter (a
+// backend's own): a shortage ends the process in one line.
 void framedone() {
   bgi::at_entry_point();
-  if (bgi::target == &bgi::no_window) return;
+  if (!bgi::target) return;
   bgi::target->frame_boundary();
-  if (bgi::frame_observer) bgi::frame_observer();
+  try {
+    if (bgi::frame_observer) bgi::frame_observer();
+  } catch (...) {
+    bgi::end_for_current_exception();
+  }
 }
 
 void framewait(int frames) {
   framedone();
-  if (frames > 0 && bgi::frame_pacing && bgi::frame_waiter && bgi::target != &bgi::no_window)
+  if (frames <= 0 || !bgi::frame_pacing || !bgi::frame_waiter || !bgi::target) return;
+  try {
     bgi::frame_waiter(frames);
+  } catch (...) {
+    bgi::end_for_current_exception();
+  }
 }

@@ -86,7 +86,18 @@ void tell_without_memory(const char* line, bool ending) {
   std::fflush(out);
 }
 
+// More than an errand takes, and than the exception that would tell of its
+// failing: where memory is that short, libstdc++ may have no reserve to
+// throw from either, and a throw would end the process by SIGABRT.
+constexpr size_t errand_room = 64 * 1024;
+
 void tell(const char* line, bool ending) noexcept {
+  if (void* room = std::malloc(errand_room)) {
+    std::free(room);
+  } else {
+    tell_without_memory(line, ending);
+    return;
+  }
   std::shared_ptr<Errand> errand;
   try {
     errand = errand_for(line, ending);

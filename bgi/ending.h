@@ -33,6 +33,11 @@ void set_error_box(void (*show)(const char* message));
 // handled (no memory, no thread, anything else as unexpected). The line is
 // text, or a constant where no memory was left for it.
 const char* line_for_current_exception(std::string& text) noexcept;
+// Inside a catch block, once the window is open: ends the process with
+// status 1 and the line for the exception being handled, "Not enough memory
+// to go on with the window." for memory (with no box, which would need
+// memory too), any other with the error box.
+[[noreturn]] void end_for_current_exception() noexcept;
 
 }  // namespace bgi
 

@@ -7,6 +7,15 @@
 namespace bgi {
 namespace {
 
+// Characters that print as nothing yet change how the line reads: the
+// bidirectional marks, embeddings, overrides and isolates reorder the text
+// around them, the line and paragraph separators break it, and the
+// zero-width space and byte-order mark hide where one word ends.
+bool reorders_or_hides(unsigned code) {
+  return code == 0x061C || code == 0x200B || code == 0x200E || code == 0x200F ||
+         (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
+}
+
 // The length of the well-formed UTF-8 sequence at s (of n bytes left) that
 // encodes a printable character, or 0. C1 controls (U+0080..U+009F) are
 // not printable: some terminals act on them.
@@ -29,7 +38,7 @@ size_t printable_utf8(const unsigned char* s, size_t n) {
     code = code << 6 | (s[i] & 0x3F);
   }
   if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
+  return reorders_or_hides(code) ? 0 : length;
 }
 
 // The escape for a byte that cannot stand as itself.

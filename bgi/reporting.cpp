@@ -48,4 +48,16 @@ const char* line_for_current_exception(std::string& text) noexcept {
   return text.c_str();
 }
 
+void end_for_current_exception() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    end_process(1, "Not enough memory to go on with the window.");
+  } catch (...) {
+    std::string text;
+    report_error(line_for_current_exception(text));
+    end_process(1);
+  }
+}
+
 }  // namespace bgi

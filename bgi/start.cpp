@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +26,9 @@ using namespace std::chrono_literals;
 constexpr auto patience_before_telling = 2s;
 // And one that takes this long ends: the display has not answered at all.
 constexpr auto patience_in_all = 30s;
+// SDL opens no window wider or taller than this, on any platform; checked
+// before the picture is allocated, so a huge size is told as a size.
+constexpr int largest_side = 16384;
 
 std::mutex start_mutex;
 std::condition_variable start_changed;
@@ -53,20 +57,30 @@ void run_window_thread(sdl::WindowRequest request) {
     report_start(StartState::open);
     sdl::serve_window();
   } catch (...) {
+    if (opened) end_for_current_exception();
     std::string text;
     const char* line = line_for_current_exception(text);
-    if (!opened) {
-      try {
-        report_start(StartState::failed, line);
-        return;
-      } catch (...) {
-        end_process(1, line);
-      }
+    try {
+      report_start(StartState::failed, line);
+    } catch (...) {
+      end_process(1, line);
     }
-    report_error(line);
-    end_process(1);
   }
 }
+
+// Memory this short fails the start's first allocations, and libstdc++
+// then has no reserve to throw their bad_alloc from either (it takes one
+// as the program loads, where it can): a throw would end the process by
+// SIGABRT. Asked first, so that the start fails in words, without a box,
+// which would need the memory too.
+constexpr size_t start_room = 256 * 1024;
+bool room_to_start() {
+  void* room = std::malloc(start_room);
+  const bool had = room != nullptr;
+  std::free(room);
+  return had;
+}
+const char no_memory_to_open[] = "Not enough memory to open the window.";
 
 // What the start tells while it waits for the display, made before the
 // window thread runs: nothing may throw once it does.
@@ -130,6 +144,10 @@ int start_window(int width, int height, const char* title, int left, int top, bo
 int initwindow(int width, int height, const char* title, int left, int top, bool /*dbflag*/,
                bool closeflag) {
   using namespace bgi;
+  if (!room_to_start()) {
+    tell_user(no_memory_to_open);
+    return -1;
+  }
   set_error_box(sdl::show_error_box);
   {
     std::lock_guard<std::mutex> hold(start_mutex);
@@ -145,6 +163,14 @@ int initwindow(int width, int height, const char* title, int left, int top, bool
     return -1;
   }
   try {
+    if (width > largest_side || height > largest_side) {
+      const std::string line = "Could not open the window: " + std::to_string(width) + " x " +
+                               std::to_string(height) + " pixels is larger than the largest window, " +
+                               std::to_string(largest_side) + " x " + std::to_string(largest_side) + ".";
+      report_start(StartState::idle);
+      report_error(line.c_str());
+      return -1;
+    }
     return start_window(width, height, title, left, top, closeflag);
   } catch (...) {
     std::string text;

@@ -25,11 +25,6 @@ bool fits_int(int64_t v) { return v >= INT_MIN && v <= INT_MAX; }
 // line does.
 int clamp_to_int(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
-// The picture begin opened, in screen pixels (one window per process). The
-// bitmap and the circles beyond the int range are walked over it only, so
-// their cost is bounded by what can show, whatever the sketch passes.
-int64_t shown_width = 0, shown_height = 0;
-
 // Clipped everywhere; like every drawing call it ends the process when no
 // window is open, for the calls that may find nothing to draw.
 void require_window() { putpixel(-1, -1, BLACK); }
@@ -67,10 +62,13 @@ void plot_wide(Wide x, Wide y, int64_t width, int64_t height, int color) {
 // as the midpoint loop would draw it. Step x of the loop lights columns
 // cx +- x at rows cy +- y, and rows cy +- x at columns cx +- y, so each
 // column and each row of the picture needs one step only. Its pixels are
-// single stores: unlike circle(), a present may show part of it.
-void wide_circle(Wide cx, Wide cy, Wide radius, int64_t width, int64_t height, int color) {
+// single stores: unlike circle(), a present may show part of it. Walked
+// over the open picture only, so its cost is bounded by what can show.
+void wide_circle(Wide cx, Wide cy, Wide radius, int color) {
   require_window();
   if (radius < 0) return;
+  const bgi::Canvas::Raster picture = bgi::drawing_raster();
+  const auto width = static_cast<int64_t>(picture.width), height = static_cast<int64_t>(picture.height);
   auto abs_wide = [](Wide v) { return v < 0 ? -v : v; };
   for (int64_t column = 0; column < width; ++column) {
     const Wide x = abs_wide(column - cx), y = midpoint_y(x, radius);
@@ -103,29 +101,29 @@ void TVout::begin(int /*ntsc*/, int x, int y) {
   with = x;
   height = y;
   const int width = clamp_to_int(scaled(with, scale)), tall = clamp_to_int(scaled(height, scale));
-  const bool opened = initwindow(width, tall, "Windows BGI", 0, 0, false, true) == 0;
-  shown_width = opened ? width : 0;
-  shown_height = opened ? tall : 0;
+  // A second begin is refused by initwindow; the window already open goes
+  // on, and the calls keep drawing into it.
+  initwindow(width, tall, "Windows BGI", 0, 0, false, true);
 }
 
 // Painted screen row by screen row from the top, each row from the left,
 // one putpixel per screen pixel (its inline form, on the raster taken once): each TV pixel becomes a scale x scale
 // block. Only the pixels inside the picture are visited, so the cost is
-// bounded by the picture whatever the sketch passes. TV row r reads its bits
-// from a[2 + r], one byte per eight columns.
+// bounded by the open picture whatever the sketch passes. TV row r reads its
+// bits from a[2 + r], one byte per eight columns.
 void TVout::bitmap(int xorg, int yorg, const uint8_t* a) {
   require_window();
   if (scale <= 0) return;
   const int s = scale;
   const int64_t left = scaled(xorg, s), top = scaled(yorg, s);
-  const Span xs = clip(left, int64_t{a[0]} * s, shown_width);
-  const Span ys = clip(top, int64_t{a[1]} * s, shown_height);
+  const bgi::Canvas::Raster at = bgi::drawing_raster();
+  const Span xs = clip(left, int64_t{a[0]} * s, static_cast<int64_t>(at.width));
+  const Span ys = clip(top, int64_t{a[1]} * s, static_cast<int64_t>(at.height));
   if (xs.first == xs.end) return;
   // Unsigned: the clip starts at or after left, and the compiler then finds
   // each pixel's byte and bit with one shift and one mask.
   const uint64_t repeats = uint64_t(s), skipped = uint64_t(xs.first - left);
   const uint64_t first_column = skipped / repeats, first_repeat = skipped % repeats;
-  const bgi::Canvas::Raster at = bgi::drawing_raster();
   for (int y = ys.first; y < ys.end; ++y) {
     const uint8_t* const row = a + 2 + (y - top) / s;
     uint64_t column = first_column, repeat = first_repeat;
@@ -152,7 +150,7 @@ void TVout::draw_circle(int x, int y, int r, int c) {
   }
   // No int circle has this one's pixels: moving its centre or changing its
   // radius moves the arc that crosses the picture.
-  wide_circle(cx, cy, radius, shown_width, shown_height, c);
+  wide_circle(cx, cy, radius, c);
 }
 
 void TVout::draw_rect(uint8_t& x, uint8_t& y, int xx, int yy, colors c1, colors /*c2*/) {

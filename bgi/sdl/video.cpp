@@ -29,6 +29,17 @@ std::string no_display_message() {
   return platform::no_display_message(reason);
 }
 
+// Windows' driver starts where there is no desktop to show a window on (a
+// service's session; Wine without an X display), and SDL's window then
+// fails with a stale Windows error for its reason. A hidden window of no
+// consequence, made and gone at once, tells first.
+bool takes_a_window() {
+  SDL_Window* trial = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+  if (!trial) return false;
+  SDL_DestroyWindow(trial);
+  return true;
+}
+
 }  // namespace
 
 std::string sdl_reason() {
@@ -64,6 +75,11 @@ bool start_video(std::string& error) {
     error = "Could not open the window: the video driver set in SDL_VIDEODRIVER=" + quote_value(driver.c_str()) +
             " shows no window. Unset SDL_VIDEODRIVER, or set it to a display's driver (" +
             platform::display_drivers() + ").";
+    return false;
+  }
+  if (driver == "windows" && !takes_a_window()) {
+    no_display.store(true);
+    error = platform::no_display_message("");
     return false;
   }
   if (driver == "x11") {

@@ -125,13 +125,28 @@ int connect_socket(const std::string& path, std::string& cause) {
   return fd;
 }
 
+// What SDL's Wayland driver needs of a compositor: without a seat (a
+// headless weston has none) SDL 2.26 crashes inside its video start; without
+// shared memory or the shell it can show no window.
+constexpr const char* needed_globals[] = {"wl_compositor", "wl_shm", "wl_seat", "xdg_wm_base"};
+constexpr size_t needed_count = sizeof needed_globals / sizeof needed_globals[0];
+
 struct Answers {
   bool done = false;
-  bool compositor = false;
+  bool offered[needed_count] = {};
 };
 
 void on_global(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-  if (std::strcmp(interface, "wl_compositor") == 0) static_cast<Answers*>(data)->compositor = true;
+  for (size_t i = 0; i < needed_count; ++i)
+    if (std::strcmp(interface, needed_globals[i]) == 0) static_cast<Answers*>(data)->offered[i] = true;
+}
+
+// "it offers no wl_seat, xdg_wm_base", or empty when it offers them all.
+std::string what_is_missing(const Answers& answers) {
+  std::string missing;
+  for (size_t i = 0; i < needed_count; ++i)
+    if (!answers.offered[i]) missing += (missing.empty() ? "" : ", ") + std::string(needed_globals[i]);
+  return missing.empty() ? missing : "it offers no " + missing;
 }
 void on_global_remove(void*, wl_registry*, uint32_t) {}
 void on_done(void* data, wl_callback*, uint32_t) { static_cast<Answers*>(data)->done = true; }
@@ -184,7 +199,7 @@ std::string round_trip(const Library& wl, wl_display* display, int fd, std::chro
       cause = failure(wl, display, "before it answered");
     }
   }
-  if (cause.empty() && !answers.compositor) cause = "it offers no wl_compositor";
+  if (cause.empty()) cause = what_is_missing(answers);
   if (callback) wl.destroy(reinterpret_cast<wl_proxy*>(callback));
   if (registry) wl.destroy(reinterpret_cast<wl_proxy*>(registry));
   return cause;

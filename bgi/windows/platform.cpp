@@ -2,6 +2,12 @@
 // The SDL window's needs on Windows: SDL's own driver does most of it.
 #include "sdl/platform.h"
 
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "quote.h"
+
 namespace bgi::platform {
 
 void name_window_thread() {}
@@ -18,9 +24,30 @@ bool prepare_video_start(const char*& drivers, std::string&) {
   return true;
 }
 
+namespace {
+
+// Wine's ntdll has this export; Windows' has not.
+bool under_wine() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+}  // namespace
+
+// Under Wine the desktop is an X display, which Wine could not open: its
+// DISPLAY is the cause, and the reason SDL gives there is no help.
 std::string no_display_message(const std::string& sdl_reason) {
-  return "Could not open the window: Windows gave the game no window (" + sdl_reason +
-         "). Start it from the Windows desktop, not from a service or a session without one.";
+  if (under_wine()) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string cause = display && *display
+                                  ? "Wine could not open a window on the X display at DISPLAY=" + quote_value(display)
+                                  : std::string("DISPLAY is not set, so Wine has no X display");
+    return "Could not open the window: no display could be reached: " + cause +
+           ". Run it in a desktop session, or under xvfb-run.";
+  }
+  return "Could not open the window: Windows gave the game no window" +
+         (sdl_reason.empty() ? std::string() : " (" + sdl_reason + ")") +
+         ". Start it from the Windows desktop, not from a service or a session without one.";
 }
 
 const char* display_drivers() { return "windows"; }

@@ -32,6 +32,12 @@ std::string check_wayland() {
   const std::string cause = wayland::why_no_compositor(wayland_patience);
   if (cause.empty()) return "";
   const char* name = std::getenv("WAYLAND_DISPLAY");
+  // One answered, without what the window needs.
+  if (cause.rfind("it offers no", 0) == 0) {
+    const std::string where =
+        name && *name ? "WAYLAND_DISPLAY=" + quote_value(name) : "wayland-0 (WAYLAND_DISPLAY is not set)";
+    return "the Wayland compositor at " + where + " cannot show the window: " + cause;
+  }
   if (name && *name) return "no Wayland compositor answered at WAYLAND_DISPLAY=" + quote_value(name) + ": " + cause;
   // The default socket: not being there is the usual case.
   if (cause.rfind("nothing listens", 0) == 0 || cause == "XDG_RUNTIME_DIR is not set")

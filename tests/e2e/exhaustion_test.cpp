@@ -139,9 +139,22 @@ const ExhaustionCase kCases[] = {
     {"SecondThreadFails", {"EXHAUST_THREAD=2"}, true, Outcome::plays, {}},
     {"ThirdThreadFails", {"EXHAUST_THREAD=3"}, true, Outcome::plays, {}},
     {"FourthThreadFails", {"EXHAUST_THREAD=4"}, true, Outcome::plays, {}},
+    // So short that libstdc++ had no reserve to throw from: told in words,
+    // with no box (it would need memory too), never by SIGABRT.
+    {"EveryAllocationFails", {"EXHAUST_ALLOC_FROM=1"}, true, Outcome::ends, {kNoMemory, kDrawingLine}},
+    {"AllocationsOfAQuarterMegabyteFail", {"EXHAUST_ALLOC_FROM=262144"}, true, Outcome::ends,
+     {kNoMemory, kDrawingLine}},
     {"AllocationsOfHalfAMegabyteFail", {"EXHAUST_ALLOC_FROM=524288"}, true, Outcome::box, {kNoMemory}, SIGINT},
     {"AllocationsOfAMegabyteFail", {"EXHAUST_ALLOC_FROM=1048576"}, true, Outcome::box, {kNoMemory}, SIGHUP},
     {"AllocationsOfFourMegabytesFail", {"EXHAUST_ALLOC_FROM=4194304"}, true, Outcome::plays, {}},
+    // The picture is had, and memory runs out on the next large allocation:
+    // the copy the sketch's first frame is handed over in. The start tells
+    // it; nothing throws out of the sketch's frame.
+    {"MemoryRunsOutAfterThePicture", {"EXHAUST_ALLOC_FROM=1048576", "EXHAUST_ALLOC_SPARE=1"}, true, Outcome::box,
+     {kNoMemory}, SIGTERM},
+    // Once the window is open, the game plays on with no large allocation.
+    {"MemoryRunsOutOnceTheWindowIsOpen", {"EXHAUST_ALLOC_FROM=1048576", "EXHAUST_ALLOC_SPARE=2"}, true,
+     Outcome::plays, {}},
     {"AuthorityFileIsAFifo", {"XAUTHORITY={runtime}/fifo"}, false, Outcome::ends,
      {"Could not open the window: XAUTHORITY={runtime}/fifo is a FIFO" + kAuthorityAdvice, kDrawingLine}},
     {"AuthorityFileIsDevZero", {"XAUTHORITY=/dev/zero"}, false, Outcome::ends,

@@ -185,5 +185,53 @@ TEST_F(OnWayland, LosingTheCompositorEndsWithItsMessageAndStatusOne) {
   EXPECT_EQ(demo_stderr_.contents(), "The display connection was lost.\n");
 }
 
+// A compositor SDL cannot take (a headless weston has no seat, and SDL's
+// start crashes without one): no X server either, so the game ends with
+// status 1 and says why; with an X server it plays there.
+TEST(OnHeadlessWayland, TheGameSaysWhyOrUsesX11) {
+  if (testx::find_program("weston").empty()) GTEST_SKIP() << "weston not found: install the Debian package weston";
+  testx::TempDirectory runtime("tvdemo-runtime");
+  testx::TempFile weston_log("weston-log");
+  testx::SpawnOptions weston_options;
+  weston_options.unset_env = foreign_display_variables();
+  weston_options.set_env = {"XDG_RUNTIME_DIR=" + runtime.path()};
+  weston_options.stderr_path = weston_log.path();
+  testx::ChildProcess weston({"weston", "--backend=headless-backend.so", "--use-pixman", "--idle-time=0",
+                              std::string("--socket=") + kSocket},
+                             weston_options);
+  ASSERT_TRUE(testx::wait_until([&] { return exists(runtime.path() + "/" + kSocket) || weston.has_exited(); }, 20s) &&
+              !weston.has_exited())
+      << "weston made no socket; it printed:\n" << weston_log.contents();
+
+  testx::TempFile errors("tvdemo-stderr");
+  testx::SpawnOptions options = without_display(runtime);
+  options.set_env.push_back(std::string("WAYLAND_DISPLAY=") + kSocket);
+  options.stderr_path = errors.path();
+  {
+    testx::ChildProcess demo({TVDEMO_PATH}, options);
+    const auto status = demo.wait_for_exit(10s);
+    ASSERT_TRUE(status.has_value()) << "it still runs; stderr:\n" << errors.contents();
+    EXPECT_TRUE(testx::exited_with(*status, 1)) << testx::describe_wait_status(*status);
+    EXPECT_EQ(errors.contents(),
+              std::string("Could not open the window: no display could be reached: DISPLAY is not set; the Wayland "
+                          "compositor at WAYLAND_DISPLAY=") +
+                  kSocket +
+                  " cannot show the window: it offers no wl_seat. Run it in a desktop session, or under "
+                  "xvfb-run.\nDrawing operation was attempted when there was no current window.\n");
+  }
+
+  testx::XServer server(false);
+  testx::DisplayPtr x = testx::open_display(server.display());
+  options.set_env.push_back(server.display_env());
+  options.set_env.push_back("SDL_VIDEODRIVER=wayland,x11");  // Wayland first: struck, as SDL cannot take it
+  testx::ChildProcess demo({TVDEMO_PATH}, options);
+  const Window window = testx::wait_for_client(x.get(), demo.pid(), 10000);
+  ASSERT_NE(window, 0u) << "no window on X11; stderr:\n" << errors.contents();
+  testx::send_close_request(x.get(), window);
+  const auto status = demo.wait_for_exit(10s);
+  ASSERT_TRUE(status.has_value()) << "the close request did not end it";
+  EXPECT_TRUE(testx::exited_with(*status, 0)) << testx::describe_wait_status(*status);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -56,6 +56,37 @@ TEST(HostBegin, OpensTheScaledWindowAndSetsTheResolution) {
   bgi::attach_canvas(nullptr);
 }
 
+// A sketch that restarts by calling its setup again: the second begin is
+// refused, hres and vres follow its arguments, and the window already open
+// keeps drawing everything, bitmaps as well as shapes, over all of itself.
+TEST(HostBegin, ASecondBeginLeavesTheOpenWindowDrawingEverything) {
+  const uint8_t square[] = {8, 2, 0xFF, 0xFF};
+  struct Case {
+    int width, height;
+    const char* what;
+  };
+  const Case cases[] = {{120, 96, "the same size"}, {20, 10, "a smaller one"}, {240, 200, "a larger one"}};
+  for (const Case& c : cases) {
+    TVout tv{};
+    tv.scale = 5;
+    tv.begin(1, 120, 96);
+    bgi::Canvas* const opened = bgi::attached_canvas();
+    ASSERT_NE(opened, nullptr);
+    const int calls = stand_in::last_window.calls;
+    tv.begin(1, c.width, c.height);
+    EXPECT_EQ(stand_in::last_window.calls, calls + 1) << "the second begin did not ask for a window";
+    ASSERT_EQ(bgi::attached_canvas(), opened) << c.what;
+    EXPECT_EQ(tv.hres(), c.width) << c.what;
+    EXPECT_EQ(tv.vres(), c.height) << c.what;
+    tv.bitmap(110, 90, square);  // near the far corner of the open picture
+    tv.draw_circle(2, 2, 1, WHITE);
+    EXPECT_EQ(opened->pixel(550, 450), kGreen) << c.what << ": the bitmap's first pixel";
+    EXPECT_EQ(opened->pixel(589, 459), kGreen) << c.what << ": the bitmap's last pixel";
+    EXPECT_EQ(opened->pixel(15, 10), kWhite) << c.what << ": the circle";
+    bgi::attach_canvas(nullptr);
+  }
+}
+
 TEST_F(Host, SetPixelSetsTheTopLeftPixelOfTheBlockOnly) {
   tv.set_pixel(3, 4, 15);
   expect_picture([](int x, int y) { return x == 15 && y == 20 ? kWhite : kBlack; });

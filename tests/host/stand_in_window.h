@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A window backend without a window: initwindow attaches a plain canvas and
-// remembers how it was called.
+// remembers how it was called; while a canvas is attached it refuses, as
+// the real window refuses a second one.
 #ifndef TVHOST_TESTS_STAND_IN_WINDOW_H
 #define TVHOST_TESTS_STAND_IN_WINDOW_H
 

@@ -2,6 +2,8 @@
 // A preload library (LD_PRELOAD) that makes a program meet exhaustion:
 //   EXHAUST_THREAD=N       the Nth pthread_create fails with EAGAIN (1: the first)
 //   EXHAUST_ALLOC_FROM=B   every malloc, calloc or realloc of B bytes or more fails
+//   EXHAUST_ALLOC_SPARE=N  but the first N of them (counted over all threads)
+//                          succeed: memory runs out after the first N
 // Test support only. The allocator's own entry points (__libc_malloc and
 // friends) stand behind the wrappers, so that no dlsym runs inside malloc.
 #include <dlfcn.h>
@@ -30,9 +32,13 @@ long setting(const char* name) {
   return *end == '\0' && value > 0 ? value : -1;
 }
 
+std::atomic<long> large_allocations{0};
+
 bool too_large(size_t size) {
   static const long limit = setting("EXHAUST_ALLOC_FROM");
-  return limit > 0 && size >= static_cast<size_t>(limit);
+  static const long spared = setting("EXHAUST_ALLOC_SPARE");
+  if (limit <= 0 || size < static_cast<size_t>(limit)) return false;
+  return large_allocations.fetch_add(1) >= spared;
 }
 
 std::atomic<long> threads_asked{0};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Wayland check against sockets that only pretend to be a compositor,
-// made here, against the X server's own socket, and against a real weston.
+// made here, against the X server's own socket, and against a headless
+// weston.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -11,8 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "fake_listener.h"
 #include "process.h"
@@ -112,7 +115,65 @@ TEST(WaylandProbe, RelativeNamesNeedTheRuntimeDirectory) {
   if (saved) setenv("XDG_RUNTIME_DIR", kept.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
 }
 
-TEST(WaylandProbe, ARealCompositorAnswers) {
+// Appends one Wayland message: object, opcode, its words (strings already
+// laid out as length, bytes and padding).
+void put_message(std::vector<uint32_t>& out, uint32_t object, uint32_t opcode, const std::vector<uint32_t>& words) {
+  out.push_back(object);
+  out.push_back(static_cast<uint32_t>(8 + 4 * words.size()) << 16 | opcode);
+  out.insert(out.end(), words.begin(), words.end());
+}
+
+// A compositor of just enough protocol: whatever the client asks, it
+// answers the check's registry (object 2) with these globals and its sync
+// (object 3) with done, and stays.
+std::function<void(FakeListener&, int)> announcing(std::vector<std::string> globals) {
+  return [globals](FakeListener& self, int fd) {
+    std::vector<uint32_t> out;
+    uint32_t name = 1;
+    for (const std::string& global : globals) {
+      const uint32_t length = static_cast<uint32_t>(global.size() + 1);
+      std::vector<uint32_t> words{name++, length};
+      std::vector<uint32_t> text((length + 3) / 4, 0);
+      std::memcpy(text.data(), global.c_str(), global.size());
+      words.insert(words.end(), text.begin(), text.end());
+      words.push_back(1);  // version
+      put_message(out, 2, 0, words);  // wl_registry.global
+    }
+    put_message(out, 3, 0, {1});  // wl_callback.done
+    (void)!write(fd, out.data(), out.size() * sizeof(uint32_t));
+    self.keep(fd);
+  };
+}
+
+// SDL's Wayland driver needs a seat (without one it crashes in its start),
+// shared memory and the shell: a compositor without them is told.
+TEST(WaylandProbe, ACompositorWithoutWhatTheWindowNeedsIsTold) {
+  testx::TempDirectory dir("wayland-probe");
+  struct Case {
+    std::vector<std::string> globals;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {{"wl_compositor", "wl_shm", "wl_seat", "xdg_wm_base"}, ""},
+      {{"xdg_wm_base", "wl_output", "wl_seat", "wl_shm", "wl_subcompositor", "wl_compositor"}, ""},
+      {{"wl_compositor", "wl_shm", "xdg_wm_base", "wl_output"}, "it offers no wl_seat"},
+      {{"wl_compositor", "wl_seat"}, "it offers no wl_shm, xdg_wm_base"},
+      {{"wl_seat_v2", "wl_shm", "wl_seat", "xdg_wm_base"}, "it offers no wl_compositor"},
+      {{}, "it offers no wl_compositor, wl_shm, wl_seat, xdg_wm_base"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.path() + "/fake";
+    FakeListener listener(path, announcing(c.globals));
+    std::string offered;
+    for (const auto& global : c.globals) offered += global + " ";
+    const Outcome outcome = probe_at(path);
+    EXPECT_EQ(outcome.cause, c.cause) << "offering " << offered;
+    EXPECT_LT(outcome.took, kPatience) << "offering " << offered;
+  }
+}
+
+// A headless weston answers, and has no seat.
+TEST(WaylandProbe, AHeadlessWestonIsToldItHasNoSeat) {
   if (testx::find_program("weston").empty()) GTEST_SKIP() << "weston not found: install the Debian package weston";
   testx::TempDirectory runtime("wayland-weston");
   testx::TempFile log("weston-log");
@@ -120,7 +181,8 @@ TEST(WaylandProbe, ARealCompositorAnswers) {
   options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
   options.set_env = {"XDG_RUNTIME_DIR=" + runtime.path()};
   options.stderr_path = log.path();
-  testx::ChildProcess weston({"weston", "--backend=headless-backend.so", "--socket=wayland-probe", "--idle-time=0"},
+  testx::ChildProcess weston({"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=wayland-probe",
+                              "--idle-time=0"},
                              options);
   const std::string socket = runtime.path() + "/wayland-probe";
   struct stat info;
@@ -128,7 +190,7 @@ TEST(WaylandProbe, ARealCompositorAnswers) {
               !weston.has_exited())
       << "weston made no socket; it printed:\n" << log.contents();
   const Outcome outcome = probe_at(socket);
-  EXPECT_EQ(outcome.cause, "") << "weston printed:\n" << log.contents();
+  EXPECT_EQ(outcome.cause, "it offers no wl_seat") << "weston printed:\n" << log.contents();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // What initwindow refuses, and what a close request does when closeflag is
 // off. A call that fails before any window exists needs a process of its
 // own: window_child, run on this test's X server.
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -54,13 +55,14 @@ Window wait_for_error_box(Display* x, pid_t pid) {
 struct BadSize {
   const char* name;
   int width, height;
+  const char* line;  // what stderr says
 };
 
 void PrintTo(const BadSize& size, std::ostream* out) { *out << size.name; }
 
-class NonPositiveSize : public testing::TestWithParam<BadSize> {};
+class RefusedSize : public testing::TestWithParam<BadSize> {};
 
-TEST_P(NonPositiveSize, FailsWithAMessageAndALaterWindowStillOpens) {
+TEST_P(RefusedSize, FailsWithAMessageAndALaterWindowStillOpens) {
   Display* x = window_under_test().x;
   testx::TempFile out("child-out"), err("child-err");
   testx::SpawnOptions options;
@@ -79,14 +81,26 @@ TEST_P(NonPositiveSize, FailsWithAMessageAndALaterWindowStillOpens) {
   ASSERT_TRUE(status.has_value()) << "the child did not end; stdout: " << out.contents();
   EXPECT_TRUE(testx::exited_with(*status, 0)) << testx::describe_wait_status(*status);
   EXPECT_EQ(out.contents(), "first -1\nsecond 0\n");
-  EXPECT_NE(err.contents().find("width and height must be positive"), std::string::npos)
-      << "stderr: " << err.contents();
+  EXPECT_EQ(err.contents(), std::string(GetParam().line) + "\n");
 }
 
+const char kNotPositive[] = "Could not open the window: its width and height must be positive.";
 const BadSize kBadSizes[] = {
-    {"ZeroWidth", 0, 480}, {"ZeroHeight", 600, 0}, {"NegativeWidth", -600, 480}, {"NegativeHeight", 600, -1}};
+    {"ZeroWidth", 0, 480, kNotPositive},
+    {"ZeroHeight", 600, 0, kNotPositive},
+    {"NegativeWidth", -600, 480, kNotPositive},
+    {"NegativeHeight", 600, -1, kNotPositive},
+    {"OnePixelTooWide", 16385, 480,
+     "Could not open the window: 16385 x 480 pixels is larger than the largest window, 16384 x 16384."},
+    {"OnePixelTooTall", 600, 16385,
+     "Could not open the window: 600 x 16385 pixels is larger than the largest window, 16384 x 16384."},
+    // What TV.scale = INT_MAX asks for: a size, not a shortage of memory.
+    {"LargestInt", INT_MAX, INT_MAX,
+     "Could not open the window: 2147483647 x 2147483647 pixels is larger than the largest window, 16384 x "
+     "16384."},
+};
 
-INSTANTIATE_TEST_SUITE_P(Sizes, NonPositiveSize, testing::ValuesIn(kBadSizes),
+INSTANTIATE_TEST_SUITE_P(Sizes, RefusedSize, testing::ValuesIn(kBadSizes),
                          [](const testing::TestParamInfo<BadSize>& info) { return info.param.name; });
 
 // The child's window, and its pixel (0, 0) as the child draws it on.

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 // tvdemo.exe's window as the desktop sees it under Wine, its picture, and
 // how it ends: on a close request, and when there is no display at all.
+#include <unistd.h>
+
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "wait.h"
 #include "wine_session.h"
@@ -110,20 +114,65 @@ TEST_F(WineWindow, FailedStartShowsTheErrorBoxesThenEndsWithStatusOne) {
       << "stderr:\n" << lines;
 }
 
-TEST_F(WineWindow, WithoutDisplayReportsTheFailureAndEndsWithStatusOne) {
-  testx::TempFile errors("tvdemo-exe-stderr");
-  testx::SpawnOptions options = wine_options("");
-  options.stderr_path = errors.path();
-  // Bounded: a message box that could show would wait for a click.
-  testx::ChildProcess game(wine_command(TVDEMO_EXE), options);
-  const auto status = game.wait_for_exit(60s);
-  ASSERT_TRUE(status.has_value()) << "tvdemo.exe still runs with no display";
-  EXPECT_TRUE(testx::exited_with(*status, 1)) << testx::describe_wait_status(*status);
-  std::istringstream lines(errors.contents());
-  bool reported = false;
-  for (std::string line; std::getline(lines, line);)
-    reported = reported || line.rfind("Could not open the window", 0) == 0;
-  EXPECT_TRUE(reported) << "stderr:\n" << errors.contents();
+// A display number with no X server: no socket and no lock file.
+std::string unused_display() {
+  for (int number = 170; number < 270; ++number) {
+    const std::string n = std::to_string(number);
+    if (access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) != 0 && access(("/tmp/.X" + n + "-lock").c_str(), F_OK) != 0)
+      return ":" + n;
+  }
+  return ":269";
+}
+
+// No display at all, in the shared prefix and in a fresh one (which Wine
+// makes without a display: there SDL starts and only its window fails,
+// with a stale Windows error for a reason). The line must name DISPLAY,
+// never a Windows error text.
+TEST_F(WineWindow, WithoutDisplayNamesTheDisplayAndEndsWithStatusOne) {
+  const std::string unused = unused_display();
+  struct Case {
+    const char* what;
+    std::string display_env;
+    bool fresh_prefix;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"DISPLAY unset", "", false, "DISPLAY is not set, so Wine has no X display"},
+      {"no X server at DISPLAY", "DISPLAY=" + unused, false,
+       "Wine could not open a window on the X display at DISPLAY=" + unused},
+      {"no X server at DISPLAY, a fresh prefix", "DISPLAY=" + unused, true,
+       "Wine could not open a window on the X display at DISPLAY=" + unused},
+  };
+  for (const Case& c : cases) {
+    testx::TempFile errors("tvdemo-exe-stderr");
+    testx::TempDirectory fresh("wine-fresh-prefix");
+    testx::SpawnOptions options = wine_options(c.display_env);
+    if (c.fresh_prefix)
+      for (auto& entry : options.set_env)
+        if (entry.rfind("WINEPREFIX=", 0) == 0) entry = "WINEPREFIX=" + fresh.path() + "/prefix";
+    options.stderr_path = errors.path();
+    // Bounded: a message box that could show would wait for a click. A fresh
+    // prefix is made first, which takes a while.
+    testx::ChildProcess game(wine_command(TVDEMO_EXE), options);
+    const auto status = game.wait_for_exit(120s);
+    if (c.fresh_prefix) {
+      testx::SpawnOptions ending = options;
+      ending.stderr_path = "/dev/null";  // the game's stderr stays as it wrote it
+      testx::run_command({wineserver_program(), "-k"}, ending, 30s);
+    }
+    ASSERT_TRUE(status.has_value()) << c.what << ": tvdemo.exe still runs with no display";
+    EXPECT_TRUE(testx::exited_with(*status, 1)) << c.what << ": " << testx::describe_wait_status(*status);
+    // A fresh prefix's own words come first; then the game's two lines.
+    std::vector<std::string> lines;
+    std::istringstream text(errors.contents());
+    for (std::string line; std::getline(text, line);)
+      if (line.rfind("wine: ", 0) != 0) lines.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
+    const std::vector<std::string> expected = {
+        "Could not open the window: no display could be reached: " + c.cause +
+            ". Run it in a desktop session, or under xvfb-run.",
+        "Drawing operation was attempted when there was no current window."};
+    EXPECT_EQ(lines, expected) << c.what << "; stderr:\n" << errors.contents();
+  }
 }
 
 }  // namespace

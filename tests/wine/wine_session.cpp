@@ -66,6 +66,8 @@ std::vector<std::string> wine_command(const std::string& exe) { return {shared()
 
 const std::string& wine_program() { return shared().wine; }
 
+const std::string& wineserver_program() { return shared().wineserver; }
+
 void end_wine_processes() {
   if (shared().wineserver.empty()) return;
   testx::run_command({shared().wineserver, "-k"}, wine_options(""), 30s);

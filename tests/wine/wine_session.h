@@ -37,6 +37,7 @@ class WineEnvironment : public testing::Environment {
 testx::SpawnOptions wine_options(const std::string& display_env);
 std::vector<std::string> wine_command(const std::string& exe);
 const std::string& wine_program();
+const std::string& wineserver_program();
 // Ends every Wine process of the private prefix (wineserver -k).
 void end_wine_processes();
 
