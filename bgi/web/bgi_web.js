@@ -15,10 +15,16 @@ mergeInto(LibraryManager.library, {
     resume: null,
     channel: null,
     framePending: false,
-    // framewait's wait: what resumes the sketch, and the animation frames
-    // it still waits for.
-    refreshWake: null,
-    refreshesLeft: 0,
+    // The pending animation frame was asked for by the one before it, at
+    // lastFrameTime: the two measure the display's refresh.
+    frameChained: false,
+    lastFrameTime: 0,
+    // The timer that asks for an animation frame later, and when it fires.
+    lookTimer: null,
+    lookAt: 0,
+    // framewait's sleep: what resumes the sketch, and its timer.
+    sleepWake: null,
+    sleepTimer: null,
     // Undoes what the on-screen arrows hold, for a page that loses the focus.
     buttonReleases: [],
     // event.code of the keys the layer knows, by their numbers in bgi::Key
@@ -45,7 +51,9 @@ mergeInto(LibraryManager.library, {
       if (BgiWeb.ended) return;
       BgiWeb.ended = true;
       BgiWeb.resume = null;
-      BgiWeb.refreshWake = null;
+      BgiWeb.sleepWake = null;
+      clearTimeout(BgiWeb.sleepTimer);
+      clearTimeout(BgiWeb.lookTimer);
       Module.exitStatus = status;
       if (Module.onEnd) Module.onEnd(status);
     },
@@ -114,25 +122,44 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    onAnimationFrame: function() {
+    onAnimationFrame: function(time) {
+      var interval = BgiWeb.frameChained ? time - BgiWeb.lastFrameTime : 0;
       BgiWeb.framePending = false;
+      BgiWeb.frameChained = false;
       BgiWeb.callIn(function() {
-        if (Module['_bgi_web_animation_frame']()) _bgi_web_request_animation_frame();
+        var next = Module['_bgi_web_animation_frame'](interval);
+        if (next === 0) {
+          BgiWeb.requestFrame();
+          BgiWeb.frameChained = true;
+          BgiWeb.lastFrameTime = time;
+        } else if (next > 0) {
+          BgiWeb.frameAfter(next);
+        }
       });
     },
 
-    // framewait's own animation frames, apart from the ones the picture's
-    // changes ask for: the sketch is resumed inside the last one it waits
-    // for, so that it draws its next frame there.
-    onRefresh: function() {
-      if (!BgiWeb.refreshWake || BgiWeb.ended) return;
-      if (--BgiWeb.refreshesLeft > 0) {
-        requestAnimationFrame(BgiWeb.onRefresh);
+    requestFrame: function() {
+      if (BgiWeb.framePending || BgiWeb.ended) return;
+      BgiWeb.framePending = true;
+      requestAnimationFrame(BgiWeb.onAnimationFrame);
+    },
+
+    // One timer: a later ask waits for the earlier one, whose frame asks
+    // again if it must.
+    frameAfter: function(ms) {
+      if (BgiWeb.ended) return;
+      if (!(ms > 0)) {
+        BgiWeb.requestFrame();
         return;
       }
-      var wake = BgiWeb.refreshWake;
-      BgiWeb.refreshWake = null;
-      BgiWeb.callIn(wake);
+      var at = performance.now() + ms;
+      if (BgiWeb.lookTimer !== null && BgiWeb.lookAt <= at) return;
+      clearTimeout(BgiWeb.lookTimer);
+      BgiWeb.lookAt = at;
+      BgiWeb.lookTimer = setTimeout(function() {
+        BgiWeb.lookTimer = null;
+        BgiWeb.requestFrame();
+      }, Math.ceil(ms));
     },
   },
 
@@ -153,6 +180,11 @@ mergeInto(LibraryManager.library, {
     canvas.addEventListener('keydown', function(e) { BgiWeb.onKey(e, true); });
     canvas.addEventListener('keyup', function(e) { BgiWeb.onKey(e, false); });
     canvas.addEventListener('blur', BgiWeb.onCanvasBlur);
+    // A 2D context the browser dropped (memory, a lost GPU) comes back
+    // blank: the last frame goes up again.
+    canvas.addEventListener('contextrestored', function() {
+      BgiWeb.callIn(function() { Module['_bgi_web_repaint'](); });
+    });
     window.addEventListener('blur', BgiWeb.onFocusLost);
     (Module.arrowButtons || []).forEach(BgiWeb.holdWhilePressed);
     if (Module.closeControl) {
@@ -165,11 +197,10 @@ mergeInto(LibraryManager.library, {
   },
 
   bgi_web_request_animation_frame__deps: ['$BgiWeb'],
-  bgi_web_request_animation_frame: function() {
-    if (BgiWeb.framePending || BgiWeb.ended) return;
-    BgiWeb.framePending = true;
-    requestAnimationFrame(BgiWeb.onAnimationFrame);
-  },
+  bgi_web_request_animation_frame: function() { BgiWeb.requestFrame(); },
+
+  bgi_web_animation_frame_after__deps: ['$BgiWeb'],
+  bgi_web_animation_frame_after: function(ms) { BgiWeb.frameAfter(ms); },
 
   bgi_web_put_picture__deps: ['$BgiWeb'],
   bgi_web_put_picture: function(rgba, width, height) {
@@ -187,12 +218,17 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  bgi_web_wait_animation_frames__deps: ['$BgiWeb'],
-  bgi_web_wait_animation_frames: function(refreshes) {
+  // A timeout counts whole milliseconds: rounded up, so that the sketch is
+  // never released before its time.
+  bgi_web_sleep__deps: ['$BgiWeb'],
+  bgi_web_sleep: function(ms) {
     return Asyncify.handleSleep(function(wakeUp) {
-      BgiWeb.refreshWake = wakeUp;
-      BgiWeb.refreshesLeft = refreshes;
-      requestAnimationFrame(BgiWeb.onRefresh);
+      BgiWeb.sleepWake = wakeUp;
+      BgiWeb.sleepTimer = setTimeout(function() {
+        var wake = BgiWeb.sleepWake;
+        BgiWeb.sleepWake = null;
+        if (wake) BgiWeb.callIn(wake);
+      }, Math.ceil(ms));
     });
   },
 

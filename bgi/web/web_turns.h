@@ -5,13 +5,14 @@
 #ifndef TVHOST_BGI_WEB_TURNS_H
 #define TVHOST_BGI_WEB_TURNS_H
 
+#include <chrono>
+
 namespace bgi {
 
-// Suspends the sketch until `refreshes` (> 0) animation frames of the page
-// have come, and resumes it inside the last one. In a hidden tab the page
-// has none, so the sketch sleeps until the tab is shown again. The page's
-// events go on being handled meanwhile.
-void wait_for_animation_frames(int refreshes);
+// Suspends the sketch on a timer until `release` (at once when it has
+// passed). In a hidden tab the browser holds timers back, to a second or
+// more; the page's events go on being handled meanwhile.
+void sleep_until(std::chrono::steady_clock::time_point release);
 
 }  // namespace bgi
 
