@@ -138,6 +138,19 @@ mergeInto(LibraryManager.library, {
       });
     },
 
+    // A hidden tab's game draws nothing: it sleeps until the tab is shown,
+    // and goes on from then (the pacer owes it no frames).
+    wakeWhenShown: function() {
+      if (!BgiWeb.sleepWake || BgiWeb.ended) return;
+      if (document.hidden) {
+        document.addEventListener('visibilitychange', BgiWeb.wakeWhenShown, {once: true});
+        return;
+      }
+      var wake = BgiWeb.sleepWake;
+      BgiWeb.sleepWake = null;
+      BgiWeb.callIn(wake);
+    },
+
     requestFrame: function() {
       if (BgiWeb.framePending || BgiWeb.ended) return;
       BgiWeb.framePending = true;
@@ -224,11 +237,7 @@ mergeInto(LibraryManager.library, {
   bgi_web_sleep: function(ms) {
     return Asyncify.handleSleep(function(wakeUp) {
       BgiWeb.sleepWake = wakeUp;
-      BgiWeb.sleepTimer = setTimeout(function() {
-        var wake = BgiWeb.sleepWake;
-        BgiWeb.sleepWake = null;
-        if (wake) BgiWeb.callIn(wake);
-      }, Math.ceil(ms));
+      BgiWeb.sleepTimer = setTimeout(BgiWeb.wakeWhenShown, Math.ceil(ms));
     });
   },
 
