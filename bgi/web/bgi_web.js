@@ -127,7 +127,7 @@ mergeInto(LibraryManager.library, {
       BgiWeb.framePending = false;
       BgiWeb.frameChained = false;
       BgiWeb.callIn(function() {
-        var next = Module['_bgi_web_animation_frame'](interval);
+        var next = Module['_bgi_web_animation_frame'](time, interval);
         if (next === 0) {
           BgiWeb.requestFrame();
           BgiWeb.frameChained = true;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <emscripten.h>
 
-#include <chrono>
-
 #include "entry_hook.h"
 #include "page.h"
 #include "web_turns.h"
@@ -26,8 +24,8 @@ void browser_turn_if_due() {
   next_turn_ms = emscripten_get_now() + turn_every_ms;
 }
 
-void sleep_until(std::chrono::steady_clock::time_point release) {
-  const double ms = std::chrono::duration<double, std::milli>(release - std::chrono::steady_clock::now()).count();
+void sleep_until_ms(double release_ms) {
+  const double ms = release_ms - emscripten_get_now();
   if (ms > 0) bgi_web_sleep(ms);
   // The sleep was the browser's turn: the sketch draws its next frame
   // whole before the next one.

@@ -16,8 +16,10 @@ namespace bgi {
 
 // framewait publishes canvas's frames and waits from now on.
 void start_web_pacing(Canvas* canvas);
-// The time between two consecutive animation frames, in milliseconds.
-void note_refresh_interval(double interval_ms);
+// An animation frame's timestamp (performance.now(), ms), and the time
+// since the one before when that one asked for this one (else 0): two
+// consecutive frames measure the refresh.
+void note_animation_frame(double time_ms, double interval_ms);
 // Whether the sketch paces itself at `now`: it sleeps in framewait's wait,
 // or drew for less than `patience` since it came back from it, however
 // long its waits. Such a sketch's frames need no asking.

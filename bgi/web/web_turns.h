@@ -5,14 +5,13 @@
 #ifndef TVHOST_BGI_WEB_TURNS_H
 #define TVHOST_BGI_WEB_TURNS_H
 
-#include <chrono>
-
 namespace bgi {
 
-// Suspends the sketch on a timer until `release` (at once when it has
-// passed). In a hidden tab the browser holds timers back, to a second or
-// more; the page's events go on being handled meanwhile.
-void sleep_until(std::chrono::steady_clock::time_point release);
+// Suspends the sketch on a timer until the page's time (performance.now(),
+// in ms) is `release_ms`; not at all when that has passed. In a hidden tab
+// it sleeps until the tab is shown. The page's events go on being handled
+// meanwhile.
+void sleep_until_ms(double release_ms);
 
 }  // namespace bgi
 

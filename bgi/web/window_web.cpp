@@ -118,15 +118,16 @@ PresentStats present_stats() { return stats; }
 // calls, as the program only ever stops in a browser turn or a sleep.
 extern "C" {
 
-// The page's animation frame; interval_ms: the time since the one before,
-// when that one asked for this one (0 otherwise). Returns 0 to be called at
+// The page's animation frame at time_ms (its timestamp); interval_ms: the
+// time since the one before, when that one asked for this one (0
+// otherwise). Returns 0 to be called at
 // the next animation frame, a positive number of ms to be called at an
 // animation frame after them, or a negative one to wait for the next
 // change.
-EMSCRIPTEN_KEEPALIVE double bgi_web_animation_frame(double interval_ms) {
+EMSCRIPTEN_KEEPALIVE double bgi_web_animation_frame(double time_ms, double interval_ms) {
   using namespace bgi;
   if (!canvas) return -1;
-  if (interval_ms > 0) note_refresh_interval(interval_ms);
+  note_animation_frame(time_ms, interval_ms);
   const double again = canvas->changed() ? ask_for_frame() : -1;
   if (!has_new_frame()) return again;
   show_published();

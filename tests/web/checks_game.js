@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The game on its page as a player with a keyboard meets it: the picture,
-// the keys, whole frames, the pace of the browser's own frames, a hidden
-// tab, Close and Play again; and the test's own sketches.
+// the keys, whole frames, the game's pace at the browser's own rate, a
+// hidden tab, Close and Play again; and the test's own sketches.
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const {sleep, serve, check, within, expect, waitFor, waitForLook, at, atRest, openPage} = require('./support');
 const {cpuSeconds} = require('./browsers');
+const {framesPerSecond, describe} = require('./steps');
 
 // Pictures shown and frames drawn over `ms`, and the browser's CPU.
 async function measure(page, browser, ms) {
@@ -82,7 +83,10 @@ async function run({kind, browser, origin, folder, name}) {
     await page.focus('#picture');
   });
 
-  await check(name('paced by the browser\'s frames: one frame drawn per picture shown, 20-70 pictures a second'), async () => {
+  await check(name('paced at the TV\'s 60 frames a second: the balls step 57-63 frames a second, one frame drawn per picture shown, 20-70 pictures a second'), async () => {
+    const pace = framesPerSecond(await within(page.evaluate(() => tvhostTest.track(2000)), 5000, 'the page'));
+    console.log('# web figure: ' + kind.name + ': ' + describe(pace));
+    expect(pace.pairs >= 20 && pace.rate >= 57 && pace.rate <= 63, describe(pace));
     const shown = await measure(page, browser, 2000);
     // Information, not asserted: the machine's load decides them.
     console.log('# web figure: ' + kind.name + ': ' + shown.perSecond.toFixed(1) + ' pictures/s, ' +
@@ -92,7 +96,7 @@ async function run({kind, browser, origin, folder, name}) {
     expect(shown.perSecond >= 20 && shown.perSecond <= 70, shown.perSecond.toFixed(1) + ' pictures a second');
   });
 
-  await check(name('a hidden tab draws nothing, and draws again once shown'), async () => {
+  await check(name('a hidden tab draws nothing, and draws again once shown, at 57-63 frames a second: no burst'), async () => {
     const other = await browser.newPage();
     try {
       await other.bringToFront();
@@ -110,6 +114,9 @@ async function run({kind, browser, origin, folder, name}) {
       await other.close();
     }
     await waitFor(page, () => document.visibilityState, (v) => v === 'visible', 3000, 'tab shown again');
+    // Frames owed for the time hidden would come as a burst: long steps.
+    const pace = framesPerSecond(await within(page.evaluate(() => tvhostTest.track(1000)), 5000, 'the page'));
+    expect(pace.pairs >= 10 && pace.unmatched <= 2 && pace.rate >= 57 && pace.rate <= 63, 'once shown: ' + describe(pace));
     const again = await measure(page, browser, 1000);
     expect(again.pictures >= 10, 'only ' + again.pictures + ' pictures in the second after it was shown');
     await page.focus('#picture');

@@ -23,20 +23,25 @@ function likeliestStep(before, after) {
 
 // Frames a second over the pictures whose balls could be matched (six in
 // ten of them or more: a bounce, or a ball over another, hides a few).
+// Pairs more than six frames apart are unmatched: a burst of frames owed,
+// or a picture lost.
 function framesPerSecond(seen) {
-  let frames = 0, ms = 0, pairs = 0;
+  let frames = 0, ms = 0, pairs = 0, unmatched = 0;
   for (let i = 1; i < seen.length; ++i) {
     const before = seen[i - 1].balls;
     const step = likeliestStep(before, seen[i].balls);
-    if (step.matched * 10 < before.length * 6) continue;
+    if (step.matched * 10 < before.length * 6) {
+      ++unmatched;
+      continue;
+    }
     frames += step.frames;
     ms += seen[i].t - seen[i - 1].t;
     ++pairs;
   }
-  return {rate: ms > 0 ? frames * 1000 / ms : 0, pairs, pictures: seen.length};
+  return {rate: ms > 0 ? frames * 1000 / ms : 0, pairs, unmatched, pictures: seen.length};
 }
 
 const describe = (pace) => pace.rate.toFixed(1) + ' frames a second over ' + pace.pairs + ' pairs of ' +
-                           pace.pictures + ' pictures';
+                           pace.pictures + ' pictures (' + pace.unmatched + ' unmatched)';
 
 module.exports = {likeliestStep, framesPerSecond, describe};
