@@ -26,7 +26,9 @@ void browser_turn_if_due() {
 
 void sleep_until_ms(double release_ms) {
   const double ms = release_ms - emscripten_get_now();
-  if (ms > 0) bgi_web_sleep(ms);
+  // A sketch behind its clock keeps the turns of its drawing calls.
+  if (ms <= 0) return;
+  bgi_web_sleep(ms);
   // The sleep was the browser's turn: the sketch draws its next frame
   // whole before the next one.
   next_turn_ms = emscripten_get_now() + turn_every_ms;
