@@ -7,7 +7,7 @@ const fs = require('fs');
 const path = require('path');
 const {sleep, serve, check, within, expect, waitFor, waitForLook, at, atRest, openPage} = require('./support');
 const {cpuSeconds} = require('./browsers');
-const {framesPerSecond, describe} = require('./steps');
+const {likeliestStep, framesPerSecond, describe} = require('./steps');
 
 // Pictures shown and frames drawn over `ms`, and the browser's CPU.
 async function measure(page, browser, ms) {
@@ -98,6 +98,7 @@ async function run({kind, browser, origin, folder, name}) {
 
   await check(name('a hidden tab draws nothing, and draws again once shown, at 57-63 frames a second: no burst'), async () => {
     const other = await browser.newPage();
+    let tracking;
     try {
       await other.bringToFront();
       await waitFor(page, () => document.visibilityState, (v) => v === 'hidden', 3000, 'hidden tab');
@@ -110,13 +111,21 @@ async function run({kind, browser, origin, folder, name}) {
       expect(hidden.frames <= 2 * hidden.seconds + 1 && hidden.pictures <= 2 * hidden.seconds + 1,
              hidden.frames + ' frames and ' + hidden.pictures + ' pictures in ' + hidden.seconds.toFixed(1) + ' s hidden');
     } finally {
+      // From the picture the hidden tab kept on: the frames owed for the
+      // time hidden would come as a burst, too fast for any grab to see
+      // but in the first step.
+      tracking = page.evaluate(() => tvhostTest.track(1500, true));
       await page.bringToFront();
       await other.close();
     }
     await waitFor(page, () => document.visibilityState, (v) => v === 'visible', 3000, 'tab shown again');
-    // Frames owed for the time hidden would come as a burst: long steps.
-    const pace = framesPerSecond(await within(page.evaluate(() => tvhostTest.track(1000)), 5000, 'the page'));
-    expect(pace.pairs >= 10 && pace.unmatched <= 2 && pace.rate >= 57 && pace.rate <= 63, 'once shown: ' + describe(pace));
+    const seen = await within(tracking, 5000, 'the page');
+    expect(seen.length >= 10, 'only ' + seen.length + ' pictures once shown');
+    const first = likeliestStep(seen[0].balls, seen[1].balls);
+    expect(first.matched * 10 >= seen[0].balls.length * 6 && first.frames <= 3,
+           'the first picture once shown is not a frame or two on from the last before: a burst of frames');
+    const pace = framesPerSecond(seen.slice(1));
+    expect(pace.pairs >= 10 && pace.rate >= 57 && pace.rate <= 63, 'once shown: ' + describe(pace));
     const again = await measure(page, browser, 1000);
     expect(again.pictures >= 10, 'only ' + again.pictures + ' pictures in the second after it was shown');
     await page.focus('#picture');

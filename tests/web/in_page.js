@@ -129,17 +129,22 @@
   }
 
   // For `ms`, at every animation frame with a new present: when, and the
-  // centres of the balls it shows, in TV pixels.
-  function track(ms) {
+  // centres of the balls it shows, in TV pixels; `fromNow`: the picture
+  // shown now first.
+  function track(ms, fromNow) {
     return new Promise((resolve) => {
       const seen = [];
       const end = performance.now() + ms;
       let last = Module.presents;
+      const add = (time) => {
+        const rgb = grab();
+        seen.push({t: time, balls: balls(rgb, chomper(rgb), true).map(([x, y]) => [x / scale, y / scale])});
+      };
+      if (fromNow) add(performance.now());
       const frame = (time) => {
         if (Module.presents !== last) {
           last = Module.presents;
-          const rgb = grab();
-          seen.push({t: time, balls: balls(rgb, chomper(rgb), true).map(([x, y]) => [x / scale, y / scale])});
+          add(time);
         }
         if (performance.now() < end) requestAnimationFrame(frame);
         else resolve(seen);
