@@ -26,7 +26,7 @@ class RefreshMeter {
   // 0 until an interval has come.
   double period_ms() const { return period_ms_; }
 
-  static constexpr std::size_t kKept = 64;
+  static constexpr std::size_t kKept = 128;
   static constexpr std::size_t kFirst = 8;     // intervals before a first period
   static constexpr double kLongest_ms = 250;   // 4 Hz: anything longer is a pause
   static constexpr double kFarOff = 0.05;      // a median this far off is a new rate
