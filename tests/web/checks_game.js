@@ -174,8 +174,8 @@ async function run({kind, browser, origin, folder, name}) {
   await runSketches({browser, folder, name});
 }
 
-async function onSketchPage(browser, folder, sketch, body) {
-  const sketchServer = await serve(path.join(folder, 'web-tests', sketch));
+async function onSketchPage(browser, folder, sketch, body, under = 'web-tests') {
+  const sketchServer = await serve(path.join(folder, under, sketch));
   try {
     const {page} = await openPage(browser, sketchServer.origin + '/');
     await body(page);
@@ -186,6 +186,20 @@ async function onSketchPage(browser, folder, sketch, body) {
 }
 
 async function runSketches({browser, folder, name}) {
+  await check(name('a sketch that draws once and then only waits (examples/still): its picture, and no picture put up again'),
+              () => onSketchPage(browser, folder, 'still', async (still) => {
+    // The circle's top, the rectangle's outline, inside both.
+    const want = ['FFFFFF', 'FF0000', '000000'];
+    await waitFor(still, () => tvhostTest.pixels([[300, 90], [50, 50], [300, 170]]),
+                  (seen) => JSON.stringify(seen) === JSON.stringify(want), 5000, 'the picture ' + want.join(' '));
+    const counts = () => still.evaluate(() => [Module.presents, Module._bgi_web_frames_done()]);
+    const before = await counts();
+    await sleep(1000);
+    const after = await counts();
+    expect(after[0] === before[0], (after[0] - before[0]) + ' pictures put up in a second of waiting');
+    expect(after[1] - before[1] >= 30 && after[1] - before[1] <= 70, (after[1] - before[1]) + ' delay_frame calls in a second');
+  }, 'examples'));
+
   if (!fs.existsSync(path.join(folder, 'web-tests', 'settle', 'settle.wasm'))) {
     console.log('# no web-tests/ in ' + path.basename(folder) + ': the sketches\' checks need -DTVHOST_WEB_TESTS=ON');
     return;
