@@ -15,6 +15,8 @@ mergeInto(LibraryManager.library, {
     resume: null,
     channel: null,
     framePending: false,
+    frameAskedAt: 0,
+    frameOverdueMs: 8,  // half a refresh at 60 Hz
     // The pending animation frame was asked for by the one before it, at
     // lastFrameTime: the two measure the display's refresh.
     frameChained: false,
@@ -39,12 +41,24 @@ mergeInto(LibraryManager.library, {
       // the browser has queued: unlike a zero timeout, which browsers hold
       // to at least 4 ms once nested.
       BgiWeb.channel = new MessageChannel();
-      BgiWeb.channel.port1.onmessage = function() {
-        var resume = BgiWeb.resume;
-        BgiWeb.resume = null;
-        if (resume) BgiWeb.callIn(resume);
-      };
+      BgiWeb.channel.port1.onmessage = BgiWeb.endTurn;
       Module.presents = 0;
+    },
+
+    endTurn: function() {
+      var resume = BgiWeb.resume;
+      BgiWeb.resume = null;
+      if (resume) BgiWeb.callIn(resume);
+    },
+
+    // Firefox runs no animation frame while posted messages keep coming,
+    // and gave a sketch that never waits 13 a second: a turn whose frame is
+    // overdue ends with a zero timeout instead, after which it runs.
+    turn: function() {
+      var overdue = BgiWeb.framePending && !document.hidden &&
+                    performance.now() - BgiWeb.frameAskedAt > BgiWeb.frameOverdueMs;
+      if (overdue) setTimeout(BgiWeb.endTurn, 0);
+      else BgiWeb.channel.port2.postMessage(null);
     },
 
     end: function(status) {
@@ -154,6 +168,7 @@ mergeInto(LibraryManager.library, {
     requestFrame: function() {
       if (BgiWeb.framePending || BgiWeb.ended) return;
       BgiWeb.framePending = true;
+      BgiWeb.frameAskedAt = performance.now();
       requestAnimationFrame(BgiWeb.onAnimationFrame);
     },
 
@@ -227,7 +242,7 @@ mergeInto(LibraryManager.library, {
   bgi_web_yield: function() {
     return Asyncify.handleSleep(function(wakeUp) {
       BgiWeb.resume = wakeUp;
-      BgiWeb.channel.port2.postMessage(null);
+      BgiWeb.turn();
     });
   },
 
