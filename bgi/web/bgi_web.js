@@ -15,10 +15,18 @@ mergeInto(LibraryManager.library, {
     resume: null,
     channel: null,
     framePending: false,
-    // framewait's wait: what resumes the sketch, and the animation frames
-    // it still waits for.
-    refreshWake: null,
-    refreshesLeft: 0,
+    frameAskedAt: 0,
+    frameOverdueMs: 8,  // half a refresh at 60 Hz
+    // The pending animation frame was asked for by the one before it, at
+    // lastFrameTime: the two measure the display's refresh.
+    frameChained: false,
+    lastFrameTime: 0,
+    // The timer that asks for an animation frame later, and when it fires.
+    lookTimer: null,
+    lookAt: 0,
+    // framewait's sleep: what resumes the sketch, and its timer.
+    sleepWake: null,
+    sleepTimer: null,
     // Undoes what the on-screen arrows hold, for a page that loses the focus.
     buttonReleases: [],
     // event.code of the keys the layer knows, by their numbers in bgi::Key
@@ -33,19 +41,33 @@ mergeInto(LibraryManager.library, {
       // the browser has queued: unlike a zero timeout, which browsers hold
       // to at least 4 ms once nested.
       BgiWeb.channel = new MessageChannel();
-      BgiWeb.channel.port1.onmessage = function() {
-        var resume = BgiWeb.resume;
-        BgiWeb.resume = null;
-        if (resume) BgiWeb.callIn(resume);
-      };
+      BgiWeb.channel.port1.onmessage = BgiWeb.endTurn;
       Module.presents = 0;
+    },
+
+    endTurn: function() {
+      var resume = BgiWeb.resume;
+      BgiWeb.resume = null;
+      if (resume) BgiWeb.callIn(resume);
+    },
+
+    // Firefox runs no animation frame while posted messages keep coming,
+    // and gave a sketch that never waits 13 a second: a turn whose frame is
+    // overdue ends with a zero timeout instead, after which it runs.
+    turn: function() {
+      var overdue = BgiWeb.framePending && !document.hidden &&
+                    performance.now() - BgiWeb.frameAskedAt > BgiWeb.frameOverdueMs;
+      if (overdue) setTimeout(BgiWeb.endTurn, 0);
+      else BgiWeb.channel.port2.postMessage(null);
     },
 
     end: function(status) {
       if (BgiWeb.ended) return;
       BgiWeb.ended = true;
       BgiWeb.resume = null;
-      BgiWeb.refreshWake = null;
+      BgiWeb.sleepWake = null;
+      clearTimeout(BgiWeb.sleepTimer);
+      clearTimeout(BgiWeb.lookTimer);
       Module.exitStatus = status;
       if (Module.onEnd) Module.onEnd(status);
     },
@@ -114,25 +136,58 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    onAnimationFrame: function() {
+    onAnimationFrame: function(time) {
+      var interval = BgiWeb.frameChained ? time - BgiWeb.lastFrameTime : 0;
       BgiWeb.framePending = false;
+      BgiWeb.frameChained = false;
       BgiWeb.callIn(function() {
-        if (Module['_bgi_web_animation_frame']()) _bgi_web_request_animation_frame();
+        var next = Module['_bgi_web_animation_frame'](time, interval);
+        if (next === 0) {
+          BgiWeb.requestFrame();
+          BgiWeb.frameChained = true;
+          BgiWeb.lastFrameTime = time;
+        } else if (next > 0) {
+          BgiWeb.frameAfter(next);
+        }
       });
     },
 
-    // framewait's own animation frames, apart from the ones the picture's
-    // changes ask for: the sketch is resumed inside the last one it waits
-    // for, so that it draws its next frame there.
-    onRefresh: function() {
-      if (!BgiWeb.refreshWake || BgiWeb.ended) return;
-      if (--BgiWeb.refreshesLeft > 0) {
-        requestAnimationFrame(BgiWeb.onRefresh);
+    // A hidden tab's game draws nothing: it sleeps until the tab is shown,
+    // and goes on from then (the pacer owes it no frames).
+    wakeWhenShown: function() {
+      if (!BgiWeb.sleepWake || BgiWeb.ended) return;
+      if (document.hidden) {
+        document.addEventListener('visibilitychange', BgiWeb.wakeWhenShown, {once: true});
         return;
       }
-      var wake = BgiWeb.refreshWake;
-      BgiWeb.refreshWake = null;
+      var wake = BgiWeb.sleepWake;
+      BgiWeb.sleepWake = null;
       BgiWeb.callIn(wake);
+    },
+
+    requestFrame: function() {
+      if (BgiWeb.framePending || BgiWeb.ended) return;
+      BgiWeb.framePending = true;
+      BgiWeb.frameAskedAt = performance.now();
+      requestAnimationFrame(BgiWeb.onAnimationFrame);
+    },
+
+    // One timer: a later ask waits for the earlier one, whose frame asks
+    // again if it must.
+    frameAfter: function(ms) {
+      if (BgiWeb.ended) return;
+      if (!(ms > 0)) {
+        BgiWeb.requestFrame();
+        return;
+      }
+      var at = performance.now() + ms;
+      if (BgiWeb.lookTimer !== null && BgiWeb.lookAt <= at) return;
+      clearTimeout(BgiWeb.lookTimer);
+      BgiWeb.lookAt = at;
+      BgiWeb.lookTimer = setTimeout(function() {
+        BgiWeb.lookTimer = null;
+        BgiWeb.requestFrame();
+      }, Math.ceil(ms));
     },
   },
 
@@ -153,6 +208,11 @@ mergeInto(LibraryManager.library, {
     canvas.addEventListener('keydown', function(e) { BgiWeb.onKey(e, true); });
     canvas.addEventListener('keyup', function(e) { BgiWeb.onKey(e, false); });
     canvas.addEventListener('blur', BgiWeb.onCanvasBlur);
+    // A 2D context the browser dropped (memory, a lost GPU) comes back
+    // blank: the last frame goes up again.
+    canvas.addEventListener('contextrestored', function() {
+      BgiWeb.callIn(function() { Module['_bgi_web_repaint'](); });
+    });
     window.addEventListener('blur', BgiWeb.onFocusLost);
     (Module.arrowButtons || []).forEach(BgiWeb.holdWhilePressed);
     if (Module.closeControl) {
@@ -165,11 +225,10 @@ mergeInto(LibraryManager.library, {
   },
 
   bgi_web_request_animation_frame__deps: ['$BgiWeb'],
-  bgi_web_request_animation_frame: function() {
-    if (BgiWeb.framePending || BgiWeb.ended) return;
-    BgiWeb.framePending = true;
-    requestAnimationFrame(BgiWeb.onAnimationFrame);
-  },
+  bgi_web_request_animation_frame: function() { BgiWeb.requestFrame(); },
+
+  bgi_web_animation_frame_after__deps: ['$BgiWeb'],
+  bgi_web_animation_frame_after: function(ms) { BgiWeb.frameAfter(ms); },
 
   bgi_web_put_picture__deps: ['$BgiWeb'],
   bgi_web_put_picture: function(rgba, width, height) {
@@ -183,16 +242,17 @@ mergeInto(LibraryManager.library, {
   bgi_web_yield: function() {
     return Asyncify.handleSleep(function(wakeUp) {
       BgiWeb.resume = wakeUp;
-      BgiWeb.channel.port2.postMessage(null);
+      BgiWeb.turn();
     });
   },
 
-  bgi_web_wait_animation_frames__deps: ['$BgiWeb'],
-  bgi_web_wait_animation_frames: function(refreshes) {
+  // A timeout counts whole milliseconds: rounded up, so that the sketch is
+  // never released before its time.
+  bgi_web_sleep__deps: ['$BgiWeb'],
+  bgi_web_sleep: function(ms) {
     return Asyncify.handleSleep(function(wakeUp) {
-      BgiWeb.refreshWake = wakeUp;
-      BgiWeb.refreshesLeft = refreshes;
-      requestAnimationFrame(BgiWeb.onRefresh);
+      BgiWeb.sleepWake = wakeUp;
+      BgiWeb.sleepTimer = setTimeout(BgiWeb.wakeWhenShown, Math.ceil(ms));
     });
   },
 

@@ -24,11 +24,13 @@ void browser_turn_if_due() {
   next_turn_ms = emscripten_get_now() + turn_every_ms;
 }
 
-void wait_for_animation_frames(int refreshes) {
-  bgi_web_wait_animation_frames(refreshes);
-  // The sketch now runs inside the animation frame: its next frame is drawn
-  // and shown there, not cut in two by a turn that would push the rest of
-  // it past this frame's paint.
+void sleep_until_ms(double release_ms) {
+  const double ms = release_ms - emscripten_get_now();
+  // A sketch behind its clock keeps the turns of its drawing calls.
+  if (ms <= 0) return;
+  bgi_web_sleep(ms);
+  // The sleep was the browser's turn: the sketch draws its next frame
+  // whole before the next one.
   next_turn_ms = emscripten_get_now() + turn_every_ms;
   calls_until_clock_check = calls_per_clock_check;
 }

@@ -7,11 +7,11 @@
 
 namespace bgi {
 
-// Suspends the sketch until `refreshes` (> 0) animation frames of the page
-// have come, and resumes it inside the last one. In a hidden tab the page
-// has none, so the sketch sleeps until the tab is shown again. The page's
-// events go on being handled meanwhile.
-void wait_for_animation_frames(int refreshes);
+// Suspends the sketch on a timer until the page's time (performance.now(),
+// in ms) is `release_ms`; not at all when that has passed. In a hidden tab
+// it sleeps until the tab is shown. The page's events go on being handled
+// meanwhile.
+void sleep_until_ms(double release_ms);
 
 }  // namespace bgi
 

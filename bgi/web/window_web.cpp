@@ -1,22 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The window of the web: the page's <canvas>. No thread: the sketch runs on
 // the page's thread under Asyncify and gives the browser a turn from the
-// drawing calls (entry_hook.h), so the page's events and animation frames
-// only ever come between two drawing calls.
+// drawing calls (entry_hook.h) and in framewait's sleep, so the page's
+// events and animation frames only ever come between two drawing calls.
 //
-// The picture is shown with putImageData at most once per animation frame,
-// and only whole frames, taken as the desktop window takes them: an
-// animation frame asks the canvas for the picture, the sketch's next frame
-// boundary (framedone, the start of cleardevice) copies it aside, and the
-// next animation frame shows it and asks again. A sketch that marks no
-// frames, or has stopped marking them for settle_patience, is copied as it
-// stands between two calls; with one thread that copy is never torn.
+// The page shows the canvas's published frame (canvas.h) with putImageData
+// at an animation frame, and only a new one: an unchanged picture costs no
+// copy and no put. A paced sketch publishes its own frames at framewait
+// (web_pacing.h). One that is not paced is asked for a frame at the
+// animation frames while its picture changes: its next frame boundary
+// publishes it, or, where it marks none, the picture between two calls is.
 //
-// A paced sketch (framewait, that is TV.delay_frame) shows its own frames:
-// at framewait the picture is a whole frame, so it is shown there and the
-// sketch sleeps until the page's next animation frame(s), and draws its
-// next frame inside that one. The browser then sets the pace: one picture a
-// refresh, and none in a hidden tab, where animation frames stop.
+// One chain of animation frames, alive only while there is something to
+// show or to ask for, plus the frame after each one shown: two frames in a
+// row measure the display's refresh for the pacer, and an idle page costs
+// nothing.
 #include <emscripten.h>
 
 #include <chrono>
@@ -28,25 +26,39 @@
 #include "graphics.h"
 #include "keys.h"
 #include "page.h"
-#include "web_turns.h"
+#include "web_pacing.h"
 
 namespace bgi {
 namespace {
+using Clock = Canvas::Clock;
+
+// How long a sketch may go without marking a frame, or without coming back
+// to framewait, before its picture is taken as it stands.
 constexpr std::chrono::milliseconds settle_patience{100};
-constexpr double settle_patience_ms = std::chrono::duration<double, std::milli>(settle_patience).count();
 
 Canvas* canvas = nullptr;
 bool close_ends_process = true;
-std::unique_ptr<uint32_t[]> picture;  // the present's copy, turned into RGBA bytes in place
-bool frame_pending = false;           // the canvas owes us a frame from its next boundary
+std::unique_ptr<uint32_t[]> picture;  // the published frame, turned into RGBA bytes in place
+uint64_t shown_serial = 0;            // of the published frame on the page
+bool must_show = false;               // the page lost its pixels: show again, new or not
 double frames_done = 0;
 HeldArrows arrows;
 PresentStats stats;
-double last_paced_wait_ms = -1e12;  // when the sketch last came back from framewait's wait
 
 int64_t ns_of(double ms) { return static_cast<int64_t>(ms * 1e6); }
+double ms_until(Clock::time_point t) { return std::chrono::duration<double, std::milli>(t - Clock::now()).count(); }
 
-void on_picture_changed() { bgi_web_request_animation_frame(); }
+bool has_new_frame() { return must_show || canvas->published_serial() != shown_serial; }
+
+// The first change after a publish, and each publish. A paced sketch's
+// drawing needs no animation frame, only a look once it may have stopped
+// waiting; its publish does.
+void on_picture_changed() {
+  if (has_new_frame() || !paced_at(Clock::now(), settle_patience))
+    bgi_web_request_animation_frame();
+  else
+    bgi_web_animation_frame_after(ms_until(paced_until(settle_patience)));
+}
 
 // 0x00RRGGBB words to the bytes R, G, B, A that ImageData holds.
 void to_rgba(uint32_t* pixels, size_t count) {
@@ -56,60 +68,33 @@ void to_rgba(uint32_t* pixels, size_t count) {
   }
 }
 
-void show(Canvas::Clock::time_point copy_start) {
+void show_published() {
   const double start = emscripten_get_now();
+  const Canvas::Published published = canvas->copy_published(picture.get());
+  shown_serial = published.serial;
+  must_show = false;
   const int width = canvas->width(), height = canvas->height();
   to_rgba(picture.get(), static_cast<size_t>(width) * height);
   bgi_web_put_picture(reinterpret_cast<const uint8_t*>(picture.get()), width, height);
   const double end = emscripten_get_now();
-  const auto since_copy = std::chrono::duration_cast<std::chrono::nanoseconds>(Canvas::Clock::now() - copy_start);
+  const auto since_copy = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - published.copy_start);
   ++stats.count;
+  if (published.whole_frame) ++stats.whole_frames;
   stats.last_copy_start_ns = ns_of(end) - since_copy.count();
   stats.last_end_ns = ns_of(end);
   stats.total_ns += ns_of(end - start);
 }
 
-// Whether the page should come back at its next animation frame.
-bool take_and_show() {
-  const Canvas::Taken taken = canvas->take_picture(picture.get(), Canvas::Clock::now(), settle_patience);
-  frame_pending = taken.outcome == Canvas::Outcome::pending;
-  if (frame_pending) return true;
-  show(taken.copy_start);
-  if (taken.outcome == Canvas::Outcome::whole_frame) {
-    // Ask for the next frame now, so that the sketch's next boundary fills
-    // it before the next animation frame.
-    frame_pending = canvas->take_picture(picture.get(), Canvas::Clock::now(), settle_patience).outcome ==
-                    Canvas::Outcome::pending;
-  }
-  return frame_pending || canvas->changed();
+// A sketch that is not paced and whose picture changed: ask for its next
+// frame. When to look again, in ms; negative: never, the next change asks.
+double ask_for_frame() {
+  const Clock::time_point now = Clock::now();
+  if (paced_at(now, settle_patience)) return ms_until(paced_until(settle_patience));
+  const std::optional<Clock::time_point> again = canvas->request_frame(now, settle_patience);
+  return again ? ms_until(*again) : -1;
 }
 
 void count_frame() { ++frames_done; }
-
-// A sketch that waited lately shows its frames itself; one that stops
-// waiting falls back to the animation frames' takes after settle_patience.
-bool paced_recently() { return emscripten_get_now() - last_paced_wait_ms < settle_patience_ms; }
-
-// framewait's wait, right after the frame boundary: the picture is a whole
-// frame now.
-void show_frame_and_wait(int refreshes) {
-  const Canvas::Clock::time_point copy_start = Canvas::Clock::now();
-  if (frame_pending) {
-    // A take asked for this frame before the sketch paced itself: the
-    // boundary has just copied it aside, and the take brings that copy.
-    const Canvas::Taken taken = canvas->take_picture(picture.get(), copy_start, settle_patience);
-    frame_pending = taken.outcome == Canvas::Outcome::pending;
-    if (frame_pending) canvas->copy_to(picture.get());
-    show(frame_pending ? copy_start : taken.copy_start);
-  } else {
-    canvas->copy_to(picture.get());
-    show(copy_start);
-  }
-  ++stats.whole_frames;
-  last_paced_wait_ms = emscripten_get_now();
-  wait_for_animation_frames(refreshes);
-  last_paced_wait_ms = emscripten_get_now();
-}
 
 void show_error_on_page(const char* message) { bgi_web_show_error(message); }
 
@@ -130,15 +115,29 @@ PresentStats present_stats() { return stats; }
 }  // namespace bgi
 
 // Called by bgi_web.js, from the page's events: always between two drawing
-// calls, as the program only ever stops in a browser turn.
+// calls, as the program only ever stops in a browser turn or a sleep.
 extern "C" {
 
-// The page's animation frame. Returns whether it wants the next one too.
-EMSCRIPTEN_KEEPALIVE int bgi_web_animation_frame() {
+// The page's animation frame at time_ms (its timestamp); interval_ms: the
+// time since the one before, when that one asked for this one (0
+// otherwise). Returns 0 to be called at
+// the next animation frame, a positive number of ms to be called at an
+// animation frame after them, or a negative one to wait for the next
+// change.
+EMSCRIPTEN_KEEPALIVE double bgi_web_animation_frame(double time_ms, double interval_ms) {
   using namespace bgi;
-  if (!canvas || (!canvas->changed() && !frame_pending)) return 0;  // the next change asks again
-  if (paced_recently()) return 1;  // the sketch shows its own frames; look again in case it stops
-  return take_and_show() ? 1 : 0;
+  if (!canvas) return -1;
+  note_animation_frame(time_ms, interval_ms);
+  const double again = canvas->changed() ? ask_for_frame() : -1;
+  if (!has_new_frame()) return again;
+  show_published();
+  return 0;  // the next one measures the refresh, and looks again
+}
+
+// The <canvas> lost its pixels (its context was lost and restored).
+EMSCRIPTEN_KEEPALIVE void bgi_web_repaint() {
+  bgi::must_show = true;
+  bgi_web_request_animation_frame();
 }
 
 // key: a bgi::Key number; keypad_is_arrows: the event's `key` names an
@@ -182,10 +181,8 @@ int initwindow(int width, int height, const char* title, int /*left*/, int /*top
   picture.reset(new uint32_t[static_cast<size_t>(width) * height]);
   close_ends_process = closeflag;
   set_frame_observer(count_frame);
-  set_refresh_waiter(show_frame_and_wait);
-  const Canvas::Clock::time_point first_copy = Canvas::Clock::now();
-  canvas->copy_to(picture.get());
-  show(first_copy);  // the black picture, before any drawing
+  start_web_pacing(canvas);
+  show_published();  // the black picture, before any drawing
   attach_canvas(canvas);
   reset_drawing_state();
   return 0;

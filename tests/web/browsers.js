@@ -56,11 +56,12 @@ function cpuSeconds(rootPid) {
 const chromium = {
   name: 'chromium',
   find: () => findProgram(['chromium', 'chromium-browser']),
-  async launch(executablePath) {
+  // extra.args: more command-line switches.
+  async launch(executablePath, extra = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tvhost-chromium-'));
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                   '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                  '--user-data-dir=' + profile];
+                  '--user-data-dir=' + profile].concat(extra.args || []);
     // Chromium's sandbox refuses to run as root.
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
     // headless: false, as --headless is in args already.
@@ -80,13 +81,14 @@ const chromium = {
 const firefox = {
   name: 'firefox',
   find: () => findProgram(['firefox-esr', 'firefox']),
-  async launch(executablePath) {
+  // extra.prefs: more preferences.
+  async launch(executablePath, extra = {}) {
     const browser = await puppeteer.launch({
       browser: 'firefox', protocol: 'webDriverBiDi', executablePath, headless: true,
       // No updates, reports or studies: nothing leaves the machine.
       extraPrefsFirefox: {'app.update.enabled': false, 'datareporting.policy.dataSubmissionEnabled': false,
                           'toolkit.telemetry.enabled': false, 'app.normandy.enabled': false,
-                          'browser.shell.checkDefaultBrowser': false},
+                          'browser.shell.checkDefaultBrowser': false, ...extra.prefs},
     });
     browser.cleanUp = () => {};
     return browser;

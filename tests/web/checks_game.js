@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The game on its page as a player with a keyboard meets it: the picture,
-// the keys, whole frames, the pace of the browser's own frames, a hidden
-// tab, Close and Play again; and the test's own sketches.
+// the keys, whole frames, the game's pace at the browser's own rate, a
+// hidden tab, Close and Play again; and the test's own sketches.
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const {sleep, serve, check, within, expect, waitFor, waitForLook, at, atRest, openPage} = require('./support');
 const {cpuSeconds} = require('./browsers');
+const {likeliestStep, framesPerSecond, describe} = require('./steps');
 
 // Pictures shown and frames drawn over `ms`, and the browser's CPU.
 async function measure(page, browser, ms) {
@@ -82,7 +83,10 @@ async function run({kind, browser, origin, folder, name}) {
     await page.focus('#picture');
   });
 
-  await check(name('paced by the browser\'s frames: one frame drawn per picture shown, 20-70 pictures a second'), async () => {
+  await check(name('paced at the TV\'s 60 frames a second: the balls step 57-63 frames a second, one frame drawn per picture shown, 20-70 pictures a second'), async () => {
+    const pace = framesPerSecond(await within(page.evaluate(() => tvhostTest.track(2000)), 5000, 'the page'));
+    console.log('# web figure: ' + kind.name + ': ' + describe(pace));
+    expect(pace.pairs >= 20 && pace.rate >= 57 && pace.rate <= 63, describe(pace));
     const shown = await measure(page, browser, 2000);
     // Information, not asserted: the machine's load decides them.
     console.log('# web figure: ' + kind.name + ': ' + shown.perSecond.toFixed(1) + ' pictures/s, ' +
@@ -92,8 +96,9 @@ async function run({kind, browser, origin, folder, name}) {
     expect(shown.perSecond >= 20 && shown.perSecond <= 70, shown.perSecond.toFixed(1) + ' pictures a second');
   });
 
-  await check(name('a hidden tab draws nothing, and draws again once shown'), async () => {
+  await check(name('a hidden tab draws nothing, and draws again once shown, at 57-63 frames a second: no burst'), async () => {
     const other = await browser.newPage();
+    let tracking;
     try {
       await other.bringToFront();
       await waitFor(page, () => document.visibilityState, (v) => v === 'hidden', 3000, 'hidden tab');
@@ -106,10 +111,21 @@ async function run({kind, browser, origin, folder, name}) {
       expect(hidden.frames <= 2 * hidden.seconds + 1 && hidden.pictures <= 2 * hidden.seconds + 1,
              hidden.frames + ' frames and ' + hidden.pictures + ' pictures in ' + hidden.seconds.toFixed(1) + ' s hidden');
     } finally {
+      // From the picture the hidden tab kept on: the frames owed for the
+      // time hidden would come as a burst, too fast for any grab to see
+      // but in the first step.
+      tracking = page.evaluate(() => tvhostTest.track(1500, true));
       await page.bringToFront();
       await other.close();
     }
     await waitFor(page, () => document.visibilityState, (v) => v === 'visible', 3000, 'tab shown again');
+    const seen = await within(tracking, 5000, 'the page');
+    expect(seen.length >= 10, 'only ' + seen.length + ' pictures once shown');
+    const first = likeliestStep(seen[0].balls, seen[1].balls);
+    expect(first.matched * 10 >= seen[0].balls.length * 6 && first.frames <= 3,
+           'the first picture once shown is not a frame or two on from the last before: a burst of frames');
+    const pace = framesPerSecond(seen.slice(1));
+    expect(pace.pairs >= 10 && pace.rate >= 57 && pace.rate <= 63, 'once shown: ' + describe(pace));
     const again = await measure(page, browser, 1000);
     expect(again.pictures >= 10, 'only ' + again.pictures + ' pictures in the second after it was shown');
     await page.focus('#picture');
@@ -158,8 +174,8 @@ async function run({kind, browser, origin, folder, name}) {
   await runSketches({browser, folder, name});
 }
 
-async function onSketchPage(browser, folder, sketch, body) {
-  const sketchServer = await serve(path.join(folder, 'web-tests', sketch));
+async function onSketchPage(browser, folder, sketch, body, under = 'web-tests') {
+  const sketchServer = await serve(path.join(folder, under, sketch));
   try {
     const {page} = await openPage(browser, sketchServer.origin + '/');
     await body(page);
@@ -170,6 +186,20 @@ async function onSketchPage(browser, folder, sketch, body) {
 }
 
 async function runSketches({browser, folder, name}) {
+  await check(name('a sketch that draws once and then only waits (examples/still): its picture, and no picture put up again'),
+              () => onSketchPage(browser, folder, 'still', async (still) => {
+    // The circle's top, the rectangle's outline, inside both.
+    const want = ['FFFFFF', 'FF0000', '000000'];
+    await waitFor(still, () => tvhostTest.pixels([[300, 90], [50, 50], [300, 170]]),
+                  (seen) => JSON.stringify(seen) === JSON.stringify(want), 5000, 'the picture ' + want.join(' '));
+    const counts = () => still.evaluate(() => [Module.presents, Module._bgi_web_frames_done()]);
+    const before = await counts();
+    await sleep(1000);
+    const after = await counts();
+    expect(after[0] === before[0], (after[0] - before[0]) + ' pictures put up in a second of waiting');
+    expect(after[1] - before[1] >= 30 && after[1] - before[1] <= 70, (after[1] - before[1]) + ' delay_frame calls in a second');
+  }, 'examples'));
+
   if (!fs.existsSync(path.join(folder, 'web-tests', 'settle', 'settle.wasm'))) {
     console.log('# no web-tests/ in ' + path.basename(folder) + ': the sketches\' checks need -DTVHOST_WEB_TESTS=ON');
     return;

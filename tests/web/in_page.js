@@ -74,12 +74,24 @@
   // Balls drawn whole: centres on the TV grid whose outline is white where
   // it can be seen (inside the picture, off the chomper). A later ball's
   // erasing or the chomper's black outline may cut a few pixels of one.
-  function balls(rgb, sprite) {
+  // `quick`: first the outline's four outermost points, at most one of
+  // them not white, so that a look costs little of the page's thread.
+  function balls(rgb, sprite, quick) {
     const hidden = (x, y) => sprite && x >= sprite.x && x < sprite.x + 40 && y >= sprite.y && y < sprite.y + 35;
+    const r = 4 * scale;
+    const outermost = [[r, 0], [-r, 0], [0, r], [0, -r]];
     const found = [];
     for (let ty = 0; ty < 96; ++ty)
       for (let tx = 0; tx < 120; ++tx) {
         const cx = tx * scale, cy = ty * scale;
+        if (quick) {
+          let missing = 0;
+          for (const [dx, dy] of outermost) {
+            const x = cx + dx, y = cy + dy;
+            if (x >= 0 && y >= 0 && x < width && y < height && !hidden(x, y) && rgb[y * width + x] !== WHITE) ++missing;
+          }
+          if (missing > 1) continue;
+        }
         let seen = 0, white = 0;
         for (const [dx, dy] of ring) {
           const x = cx + dx, y = cy + dy;
@@ -116,6 +128,31 @@
     });
   }
 
+  // For `ms`, at every animation frame with a new present: when, and the
+  // centres of the balls it shows, in TV pixels; `fromNow`: the picture
+  // shown now first.
+  function track(ms, fromNow) {
+    return new Promise((resolve) => {
+      const seen = [];
+      const end = performance.now() + ms;
+      let last = Module.presents;
+      const add = (time) => {
+        const rgb = grab();
+        seen.push({t: time, balls: balls(rgb, chomper(rgb), true).map(([x, y]) => [x / scale, y / scale])});
+      };
+      if (fromNow) add(performance.now());
+      const frame = (time) => {
+        if (Module.presents !== last) {
+          last = Module.presents;
+          add(time);
+        }
+        if (performance.now() < end) requestAnimationFrame(frame);
+        else resolve(seen);
+      };
+      requestAnimationFrame(frame);
+    });
+  }
+
   function signature() {
     const rgb = grab();
     let hash = 0;
@@ -129,5 +166,5 @@
     return places.map(([x, y]) => rgb[y * width + x].toString(16).padStart(6, '0').toUpperCase());
   }
 
-  window.tvhostTest = {look, watch, signature, pixels};
+  window.tvhostTest = {look, watch, track, signature, pixels};
 })();
