@@ -81,6 +81,7 @@ void show_published() {
   ++stats.count;
   if (published.whole_frame) ++stats.whole_frames;
   stats.last_copy_start_ns = ns_of(end) - since_copy.count();
+  stats.last_start_ns = ns_of(start);
   stats.last_end_ns = ns_of(end);
   stats.total_ns += ns_of(end - start);
 }
