@@ -25,7 +25,7 @@ help:
 	@echo 'make windows      the game for Windows, cross-built (build-windows/)'
 	@echo 'make test-windows that build under Wine'
 	@echo 'make web          the game for the browser (build-web/)'
-	@echo 'make test-web     that build in headless Chromium'
+	@echo 'make test-web     that build in headless Chromium and Firefox ESR'
 	@echo 'make clean        remove every build folder'
 
 # Configures whenever the folder holds no build system yet, so a configure
