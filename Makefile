@@ -25,6 +25,7 @@ help:
 	@echo 'make windows      the game for Windows, cross-built (build-windows/)'
 	@echo 'make test-windows that build under Wine'
 	@echo 'make web          the game for the browser (build-web/)'
+	@echo '                  (UPDATE_DOCS=1: rewrite the sizes in docs/browser.md)'
 	@echo 'make test-web     that build in headless Chromium and Firefox ESR'
 	@echo 'make clean        remove every build folder'
 
@@ -88,10 +89,11 @@ test-windows:
 	JOBS=$(JOBS) scripts/test-windows.sh
 
 # The game for the browser: build-web/index.html, tvdemo.js, tvdemo.wasm,
-# and tvdemo.html in one file. Debian's emscripten.
+# and tvdemo.html in one file. Debian's emscripten. UPDATE_DOCS=1 also
+# rewrites the sizes in docs/browser.md; nothing else changes a tracked file.
 web:
 	scripts/install-deps.sh web
-	JOBS=$(JOBS) scripts/web-build.sh build-web
+	JOBS=$(JOBS) UPDATE_DOCS=$(UPDATE_DOCS) scripts/web-build.sh build-web
 
 # That build, and a sketch of the test's own, in headless Chromium.
 test-web:

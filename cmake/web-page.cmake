@@ -16,6 +16,24 @@ find_program(TVHOST_NODE NAMES node nodejs DOC "Node.js, which comes with emscri
 if(NOT TVHOST_NODE)
   message(FATAL_ERROR "The browser build needs node (Node.js, which emscripten itself runs on)")
 endif()
+# An optimised link runs emscripten's JavaScript optimiser, which needs the
+# acorn module; Debian keeps it where only Debian's node looks by default.
+# The link of every page gets it on NODE_PATH, so that neither a build type
+# nor the caller's environment decides whether the page builds.
+find_path(TVHOST_NODE_MODULES acorn/package.json
+          PATHS /usr/share/nodejs /usr/lib/nodejs /usr/local/lib/node_modules
+          DOC "Where emscripten's optimiser finds acorn (Node.js modules)")
+if(TVHOST_NODE_MODULES)
+  set(tvhost_node_path "${TVHOST_NODE_MODULES}")
+  if(DEFINED ENV{NODE_PATH} AND NOT "$ENV{NODE_PATH}" STREQUAL "")
+    string(APPEND tvhost_node_path ":$ENV{NODE_PATH}")
+  endif()
+  set(TVHOST_WEB_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env "NODE_PATH=${tvhost_node_path}"
+      CACHE INTERNAL "Runs a page's link with emscripten's Node.js modules found")
+else()
+  # Emscripten's own tree (upstream's) carries its modules beside it.
+  set(TVHOST_WEB_LINKER_LAUNCHER "" CACHE INTERNAL "Runs a page's link as it is")
+endif()
 
 # The chomper's first frame as an SVG data: URL: set bits green, clear bits
 # blue, centred on a transparent square, as the desktop's icon draws it.
@@ -83,6 +101,9 @@ function(tvhost_add_web_page target)
     set(name ${target})
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PAGE_FOLDER})
+  if(TVHOST_WEB_LINKER_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CXX_LINKER_LAUNCHER "${TVHOST_WEB_LINKER_LAUNCHER}")
+  endif()
 
   set(TVHOST_PAGE_TITLE ${name})  # until the sketch opens its window and names it
   set(TVHOST_PAGE_SCRIPT ${name}.js)
