@@ -132,7 +132,7 @@ class Canvas {
   bool hands_over_frames(Clock::time_point now, Clock::duration patience);
 
  private:
-  TVHOST_API void mark_changed();  // the inlined single pixel calls it
+  void mark_changed();  // the inlined single pixel calls it
   void mark_shape_drawn();
   void lock_for_shape();
   void lock_for_copy();

@@ -21,7 +21,7 @@ endif()
 # The link of every page gets it on NODE_PATH, so that neither a build type
 # nor the caller's environment decides whether the page builds.
 find_path(TVHOST_NODE_MODULES acorn/package.json
-          PATHS /usr/share/nodejs /usr/lib/nodejs /usr/local/lib/node_modules
+          PATHS /usr/share/nodejs /usr/lib/nodejs /usr/local/lib/node_modules NO_CMAKE_FIND_ROOT_PATH
           DOC "Where emscripten's optimiser finds acorn (Node.js modules)")
 if(TVHOST_NODE_MODULES)
   set(tvhost_node_path "${TVHOST_NODE_MODULES}")

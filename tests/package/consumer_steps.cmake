@@ -191,9 +191,8 @@ function(expect_shared_libraries prefix)
   if(core)
     message(FATAL_ERROR "a shared build installs no core library: ${core}")
   endif()
-  # The API, and the three internals that libtvhost_host's inlined single
-  # pixel calls in libtvhost_bgi.
-  set(public "^(initwindow|putpixel|setcolor|getcolor|circle|rectangle|cleardevice|framedone|framewait|keyheld|random|analogRead)\\(|^(TVout|SerialCL)::|^bgi::(drawing_raster|no_window_error|Canvas::mark_changed)\\(")
+  # The API of graphics.h and TVoutemul.h, nothing more.
+  set(public "^(initwindow|putpixel|setcolor|getcolor|circle|rectangle|cleardevice|framedone|framewait|keyheld|random|analogRead)\\(|^(TVout|SerialCL)::")
   foreach(library tvhost_bgi tvhost_host)
     set(real ${prefix}/${libdir}/lib${library}.so.${version})
     expect_exists(${real})
