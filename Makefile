@@ -69,12 +69,14 @@ screenshot:
 	scripts/screenshot.sh $(if $(UPDATE_DOCS),docs/screenshot.png,build/screenshot.png)
 
 # The two Debian packages, tvdemo and libtvhost-dev, in build-package/,
-# built with Debian's hardening flags.
+# built with Debian's hardening flags. Debian's own path map (fixfilepath)
+# is a flag that a folder with a space would split; CMake maps the paths
+# instead (TVHOST_MAP_PATHS).
 package:
 	scripts/install-deps.sh package
-	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" \
+	eval "$$(DEB_BUILD_MAINT_OPTIONS='hardening=+all reproducible=-fixfilepath' dpkg-buildflags --export=sh)" && CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" \
 	cmake -S . -B build-package -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
-	      -DCMAKE_INSTALL_PREFIX=/usr -DTVHOST_GAME_BINDIR=games
+	      -DCMAKE_INSTALL_PREFIX=/usr -DTVHOST_GAME_BINDIR=games -DTVHOST_MAP_PATHS=ON
 	cmake --build build-package -j $(JOBS)
 	cd build-package && cpack -G DEB
 
