@@ -12,6 +12,7 @@ const {results, serve} = require('./support');
 const {browsers} = require('./browsers');
 const gameChecks = require('./checks_game');
 const pageChecks = require('./checks_page');
+const sketchChecks = require('./checks_sketch');
 
 const folder = path.resolve(process.argv[2] || 'build-web');
 const only = process.argv[3];
@@ -52,6 +53,7 @@ async function main() {
     try {
       await gameChecks.run(context);
       await pageChecks.run(context);
+      await sketchChecks.run(context);
     } finally {
       await browser.close();
       browser.cleanUp();
