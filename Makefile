@@ -78,7 +78,7 @@ package:
 	cmake -S . -B build-package -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
 	      -DCMAKE_INSTALL_PREFIX=/usr -DTVHOST_GAME_BINDIR=games -DTVHOST_MAP_PATHS=ON
 	cmake --build build-package -j $(JOBS)
-	cd build-package && cpack -G DEB
+	cd build-package && umask 022 && cpack -G DEB  # the archives' own modes follow the umask
 
 # The game for Windows, cross-built: build-windows/tvdemo.exe, SDL2.dll and
 # the zip of both. SDL2 is built once and kept in build-windows/sdl2.
