@@ -18,7 +18,7 @@ display_tests=(xvfb xauth xdotool openbox weston zenity)
 packaging=(dpkg-dev file)
 # The package tests: the sketch built with clang too, against the stripped
 # libraries, and the menu entry validated.
-package_tests=("${packaging[@]}" clang-16 binutils desktop-file-utils)
+package_tests=("${packaging[@]}" clang-16 binutils desktop-file-utils appstream)
 # The -posix compilers: the win32 thread model has no std::mutex. SDL2 for
 # Windows is built from the source package of the installed libsdl2-dev,
 # which dpkg-dev unpacks.
@@ -94,6 +94,7 @@ missing_without_dpkg() {
     clang-16) have_any clang++-16 clang++ || echo "clang++" ;;
     binutils) have strip || echo "strip (binutils)" ;;
     desktop-file-utils) have desktop-file-validate || echo "desktop-file-validate" ;;
+    appstream) have appstreamcli || echo "appstreamcli (appstream)" ;;
     g++-mingw-w64-x86-64-posix) have x86_64-w64-mingw32-g++-posix || echo "x86_64-w64-mingw32-g++-posix (mingw-w64)" ;;
     wine64) have_any wine64 wine || echo "wine64" ;;
     emscripten) have_any emcmake || echo "emscripten (emcmake)" ;;
