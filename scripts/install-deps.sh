@@ -31,7 +31,7 @@ web=(emscripten cmake make)
 usage="usage: $0 run|test|bench|screenshot|package|windows|test-windows|wine|web|test-web"
 case "${1:-run}" in
   run) wanted=("${build[@]}") ;;
-  test) wanted=("${build[@]}" libgtest-dev "${display_tests[@]}" "${package_tests[@]}") ;;
+  test) wanted=("${build[@]}" libgtest-dev zlib1g-dev "${display_tests[@]}" "${package_tests[@]}") ;;
   # XTest presses the keys; SDL2_gfx is a benchmark peer; dpkg-buildflags
   # (dpkg-dev) gives the package build's flags.
   bench) wanted=("${build[@]}" libbenchmark-dev xvfb x11-utils libxtst-dev libsdl2-gfx-dev dpkg-dev) ;;
@@ -39,7 +39,7 @@ case "${1:-run}" in
   package) wanted=("${build[@]}" "${packaging[@]}") ;;
   windows) wanted=("${windows[@]}") ;;
   # The Wine test's harness is a Linux program, with the display tests' tools.
-  test-windows) wanted=("${windows[@]}" "${build[@]}" libgtest-dev "${display_tests[@]}" unzip) ;;
+  test-windows) wanted=("${windows[@]}" "${build[@]}" libgtest-dev zlib1g-dev "${display_tests[@]}" unzip) ;;
   # 64-bit Wine only: no i386 architecture to add.
   wine) wanted=(wine64) ;;
   web) wanted=("${web[@]}") ;;
@@ -84,6 +84,7 @@ missing_without_dpkg() {
     libwayland-dev) pkg-config --exists wayland-client 2>/dev/null || echo "libwayland-client's headers (pkg-config wayland-client)" ;;
     libdecor-0-plugin-1-cairo) ;;
     libgtest-dev) pkg-config --exists gtest 2>/dev/null || echo "GoogleTest (pkg-config gtest)" ;;
+    zlib1g-dev) pkg-config --exists zlib 2>/dev/null || echo "zlib's headers (pkg-config zlib)" ;;
     libbenchmark-dev) pkg-config --exists benchmark 2>/dev/null || echo "Google Benchmark (pkg-config benchmark)" ;;
     libxtst-dev) pkg-config --exists xtst 2>/dev/null || echo "libXtst's headers (pkg-config xtst)" ;;
     libsdl2-gfx-dev) pkg-config --exists SDL2_gfx 2>/dev/null || echo "SDL2_gfx (pkg-config SDL2_gfx)" ;;

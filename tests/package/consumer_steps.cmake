@@ -258,8 +258,8 @@ function(unpack_debs build root)
   endforeach()
 endfunction()
 
-# The game where Debian keeps games, its menu entry valid, its icon a
-# 64 x 64 PNG, compressed manual pages (the game's and the sketch's calls'),
+# The game where Debian keeps games, its menu entry valid, its icons
+# compressed PNGs at each theme size and an SVG, compressed manual pages (the game's and the sketch's calls'),
 # and a copyright file in each package.
 function(expect_debian_layout root)
   foreach(path usr/games/tvdemo usr/share/man/man6/tvdemo.6.gz usr/share/man/man3/tvhost.3.gz
@@ -276,6 +276,15 @@ function(expect_debian_layout root)
   string(REPLACE "Icon=" "" icon_name "${icon_line}")
   set(icon ${root}/usr/share/icons/hicolor/64x64/apps/${icon_name}.png)
   expect_exists(${icon})
+  # Every size a theme looks for, and the scalable one.
+  foreach(size 16 32 48 128 256)
+    expect_exists(${root}/usr/share/icons/hicolor/${size}x${size}/apps/${icon_name}.png)
+  endforeach()
+  expect_exists(${root}/usr/share/icons/hicolor/scalable/apps/${icon_name}.svg)
+  file(SIZE ${icon} icon_bytes)
+  if(icon_bytes GREATER 4096)
+    message(FATAL_ERROR "${icon} is ${icon_bytes} bytes: not compressed")
+  endif()
   file(READ ${icon} header LIMIT 24 HEX)
   if(NOT header STREQUAL "89504e470d0a1a0a0000000d494844520000004000000040")
     message(FATAL_ERROR "${icon} is not a 64 x 64 PNG: ${header}")
