@@ -22,6 +22,8 @@ if(failed OR wasm STREQUAL "")
   message(FATAL_ERROR "Could not read ${WASM} in base64 with ${NODE}")
 endif()
 set(inlined "<script>\npage.wasmBinary = Uint8Array.from(atob('${wasm}'), function(c) { return c.charCodeAt(0); });\n</script>\n<script>\n${script}\n</script>")
+# The one file fetches nothing: no manifest, touch icon or service worker.
+string(REGEX REPLACE "<!-- served page:[^\n]*-->\n.*<!-- end of served page -->\n" "" page "${page}")
 # Not string(REPLACE): the script may hold regex or ';' characters, and
 # only the one tag is replaced.
 string(FIND "${page}" "${tag}" at)

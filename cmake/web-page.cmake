@@ -3,7 +3,8 @@
 #   tvhost_add_web_page(<target> [FOLDER dir] [DESCRIPTION text] [HINT text])
 # puts into FOLDER (default: <target>/ in the calling folder's build tree)
 # the program (<name>.js, <name>.wasm; <name> is the target's OUTPUT_NAME
-# or else its name), index.html, which loads them from its own folder, and
+# or else its name), index.html, which loads them from its own folder, with
+# its web app manifest, service worker (offline play) and icons, and
 # <name>.html, the same page in one file with the program inlined, which
 # also opens from disk. DESCRIPTION names the picture to assistive
 # technology; HINT is the line that tells which keys play.
@@ -12,6 +13,8 @@
 # cached paths below, never through the caller's folders.
 set(TVHOST_WEB_PAGE_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../bgi/web/index.html CACHE INTERNAL "The page's template")
 set(TVHOST_WEB_INLINE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/web-inline.cmake CACHE INTERNAL "Makes the one-file page")
+set(TVHOST_WEB_MANIFEST_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../bgi/web/manifest.webmanifest CACHE INTERNAL "The page's web app manifest")
+set(TVHOST_WEB_WORKER_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../bgi/web/service-worker.js CACHE INTERNAL "The page's service worker")
 find_program(TVHOST_NODE NAMES node nodejs DOC "Node.js, which comes with emscripten: writes the inlined .wasm in base64")
 if(NOT TVHOST_NODE)
   message(FATAL_ERROR "The browser build needs node (Node.js, which emscripten itself runs on)")
@@ -113,6 +116,19 @@ function(tvhost_add_web_page target)
   set(TVHOST_PAGE_HINT ${PAGE_HINT})
   tvhost_web_icon_url(TVHOST_PAGE_ICON)
   configure_file(${TVHOST_WEB_PAGE_TEMPLATE} ${PAGE_FOLDER}/index.html @ONLY)
+  # The served page as an installable app that plays offline: its manifest
+  # (names in JSON's quoting), its service worker and the icons both name.
+  set(TVHOST_PAGE_NAME ${name})
+  foreach(text TVHOST_PAGE_TITLE TVHOST_PAGE_DESCRIPTION)
+    string(REPLACE "\\" "\\\\" ${text} "${${text}}")
+    string(REPLACE "\"" "\\\"" ${text} "${${text}}")
+  endforeach()
+  configure_file(${TVHOST_WEB_MANIFEST_TEMPLATE} ${PAGE_FOLDER}/manifest.webmanifest @ONLY)
+  configure_file(${TVHOST_WEB_WORKER_TEMPLATE} ${PAGE_FOLDER}/service-worker.js @ONLY)
+  foreach(size 180 192 512)
+    tvhost_add_icon(TARGET ${target}_web_icon_${size} FORMAT png OUTPUT ${PAGE_FOLDER}/icon-${size}.png SIZE ${size})
+  endforeach()
+  tvhost_add_icon(TARGET ${target}_web_icon_svg FORMAT svg OUTPUT ${PAGE_FOLDER}/icon.svg)
 
   set(single ${PAGE_FOLDER}/${name}.html)
   add_custom_command(

@@ -246,6 +246,7 @@ TEST_F(IconTool, RefusesBadArgumentsWithAMessage) {
       {{"png", out, "0", "1"}, "bad width"},
       {{"png", out, "--size", "16", "16", "1", "0", "0"}, "too small"},
       {{"png", out, "--size", "9999", "8", "1", "0"}, "bad size"},
+      {{"ico", out, "--size", "512", "8", "1", "0"}, "bad size"},
       {{"png", out, "--size", "16", "--size", "32", "8", "1", "0"}, "one size"},
       {{"png", dir.path() + "/no/such/folder/icon.png", "8", "1", "0"}, "could not write"},
   };

@@ -204,12 +204,14 @@ int main(int argc, char** argv) {
   std::vector<const char*> args(argv + 3, argv + argc);
   while (!args.empty() && std::strcmp(args[0], "--size") == 0) {
     if (args.size() < 2) fail("--size needs a number");
-    sizes.push_back(int(parse_number(args[1], 16, 256, "size")));
+    sizes.push_back(int(parse_number(args[1], 16, 1024, "size")));
     args.erase(args.begin(), args.begin() + 2);
   }
   if (sizes.empty()) sizes.push_back(64);
   if (format == "png" && sizes.size() > 1) fail("a PNG has one size");
   if (format == "svg" && sizes.size() > 1) fail("an SVG has no size");
+  // An .ico names 1 to 256 pixels in a byte (0 for 256).
+  if (format == "ico" && *std::max_element(sizes.begin(), sizes.end()) > 256) fail("bad size: an .ico holds 256 at most");
   const Bitmap bitmap = parse_bitmap(args);
   std::vector<Bytes> pngs;
   for (int size : sizes) {
