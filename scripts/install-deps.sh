@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that a make target needs, when any is missing.
-#   scripts/install-deps.sh run|test|bench|screenshot|package|windows|test-windows|wine|web|test-web
+#   scripts/install-deps.sh run|test|bench|screenshot|package|package-check|windows|test-windows|wine|web|test-web
 # Without dpkg and apt-get it installs nothing: it looks for the tools and
 # libraries themselves, names what is missing, and goes on when nothing is.
 set -euo pipefail
@@ -28,7 +28,7 @@ windows=(g++-mingw-w64-x86-64-posix cmake make libsdl2-dev dpkg-dev zip)
 # firefox-esr headless, with npm for the test's one package unless a node
 # with npm is on PATH.
 web=(emscripten cmake make)
-usage="usage: $0 run|test|bench|screenshot|package|windows|test-windows|wine|web|test-web"
+usage="usage: $0 run|test|bench|screenshot|package|package-check|windows|test-windows|wine|web|test-web"
 case "${1:-run}" in
   run) wanted=("${build[@]}") ;;
   test) wanted=("${build[@]}" libgtest-dev zlib1g-dev "${display_tests[@]}" "${package_tests[@]}") ;;
@@ -37,6 +37,8 @@ case "${1:-run}" in
   bench) wanted=("${build[@]}" libbenchmark-dev xvfb x11-utils libxtst-dev libsdl2-gfx-dev dpkg-dev) ;;
   screenshot) wanted=("${build[@]}" xvfb openbox xdotool x11-utils imagemagick) ;;
   package) wanted=("${build[@]}" "${packaging[@]}") ;;
+  # scripts/check-any-folder.sh: the suite and the packages from a clone.
+  package-check) wanted=("${build[@]}" libgtest-dev zlib1g-dev "${display_tests[@]}" "${package_tests[@]}" lintian git) ;;
   windows) wanted=("${windows[@]}") ;;
   # The Wine test's harness is a Linux program, with the display tests' tools.
   test-windows) wanted=("${windows[@]}" "${build[@]}" libgtest-dev zlib1g-dev "${display_tests[@]}" unzip) ;;
