@@ -11,6 +11,8 @@
 # Defined globally, so a sketch's own project that adds tvhost with
 # add_subdirectory() can call it: what it needs is found through the
 # cached paths below, never through the caller's folders.
+# Included from tvhost's own CMakeLists.txt: its version, not the sketch's.
+set(TVHOST_WEB_VERSION ${PROJECT_VERSION} CACHE INTERNAL "The tvhost version that makes the pages")
 set(TVHOST_WEB_PAGE_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../bgi/web/index.html CACHE INTERNAL "The page's template")
 set(TVHOST_WEB_INLINE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/web-inline.cmake CACHE INTERNAL "Makes the one-file page")
 set(TVHOST_WEB_MANIFEST_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../bgi/web/manifest.webmanifest CACHE INTERNAL "The page's web app manifest")

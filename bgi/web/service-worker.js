@@ -4,7 +4,7 @@
 // first, so a new build is seen at once while online; the cache answers
 // only when the network does not.
 'use strict';
-const cacheName = 'tvhost-page-@TVHOST_PAGE_NAME@';
+const cacheName = 'tvhost-@TVHOST_WEB_VERSION@-page-@TVHOST_PAGE_NAME@';
 const files = ['./', 'index.html', '@TVHOST_PAGE_SCRIPT@', '@TVHOST_PAGE_WASM@', 'manifest.webmanifest',
                'icon-180.png', 'icon-192.png', 'icon-512.png', 'icon.svg'];
 

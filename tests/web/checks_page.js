@@ -3,6 +3,7 @@
 // the one-file page and the page opened from disk, and the page's
 // conventions (icon, names, text without JavaScript).
 'use strict';
+const fs = require('fs');
 const path = require('path');
 const {sleep, serve, check, within, expect, waitFor, waitForLook, at, atRest, openPage} = require('./support');
 
@@ -229,7 +230,7 @@ async function runInstallable({kind, browser, folder, name}) {
   const server = await serve(folder);
   const {page} = await openPage(browser, server.origin + '/index.html');
   try {
-    await check(name('the page is an installable app: manifest, theme colour, touch icon'), async () => {
+    await check(name('the page is an installable app: manifest, theme colour, touch icon; made by this version'), async () => {
       await waitForLook(page, (l) => l.presents > 0, 5000, 'a first picture');
       const client = await page.createCDPSession();
       const manifest = await client.send('Page.getAppManifest');
@@ -245,8 +246,12 @@ async function runInstallable({kind, browser, folder, name}) {
         const touch = document.querySelector('link[rel=apple-touch-icon]');
         const answer = await fetch(touch.href);
         const image = await createImageBitmap(await answer.blob());
-        return {theme: document.querySelector('meta[name=theme-color]').content, touch: image.width + 'x' + image.height};
+        return {theme: document.querySelector('meta[name=theme-color]').content, touch: image.width + 'x' + image.height,
+                generator: document.querySelector('meta[name=generator]').content};
       });
+      const project = fs.readFileSync(path.join(__dirname, '..', '..', 'CMakeLists.txt'), 'utf8');
+      const version = /project\(tvhost VERSION ([0-9.]+)/.exec(project)[1];
+      expect(head.generator === 'tvhost ' + version, 'the page says it is made by ' + head.generator);
       expect(head.theme === data.theme_color, 'theme-color ' + head.theme + ', the manifest ' + data.theme_color);
       expect(head.touch === '180x180', 'the touch icon is ' + head.touch);
     });
