@@ -5,6 +5,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const {pathToFileURL} = require('url');
 const {sleep, serve, check, within, expect, waitFor, waitForLook, at, atRest, openPage} = require('./support');
 
 const phone = {width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true};
@@ -142,7 +143,7 @@ async function runFailures({kind, browser, folder, name}) {
   });
 
   await check(name('index.html opened from disk: it plays, or says to open tvdemo.html or serve the folder'), async () => {
-    const {page} = await openPage(browser, 'file://' + path.join(folder, 'index.html'));
+    const {page} = await openPage(browser, pathToFileURL(path.join(folder, 'index.html')).href);
     const state = await waitFor(page, () => [document.getElementById('failure').hidden ? null : document.getElementById('failure').textContent,
                                              Module.presents > 0 && tvhostTest.look().chomper !== null],
                                 ([failure, chomper]) => failure !== null || chomper, 5000, 'a failure line or the chomper');
@@ -153,7 +154,8 @@ async function runFailures({kind, browser, folder, name}) {
   });
 
   await check(name('tvdemo.html, one file opened from disk: the chomper at rest, nothing fetched'), async () => {
-    const url = 'file://' + path.join(folder, 'tvdemo.html');
+    // Encoded as the browser reports it: the folder may have a space.
+    const url = pathToFileURL(path.join(folder, 'tvdemo.html')).href;
     const {page, seen} = await openPage(browser, url);
     await waitForLook(page, (l) => l.presents > 0 && atRest(l), 5000, 'chomper at rest');
     if (kind.name === 'chromium') await page.screenshot({path: path.join(folder, 'web-test-screenshot.png')});
