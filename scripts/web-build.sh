@@ -32,9 +32,11 @@ gzipped() { gzip -9 -n -c "$@" | wc -c; }
     echo "| \`$file\` | $(kb "$(size_of "$out/$file")") | $(kb "$(gzipped "$out/$file")") |"
   done
   echo
-  echo "The served page fetches $(kb $(( $(size_of "$out/index.html") + $(size_of "$out/tvdemo.js") + $(size_of "$out/tvdemo.wasm") ))) in all," \
+  # What the served page fetches to play: the page and the program.
+  echo "The served page fetches $(kb $(( $(size_of "$out/index.html") + $(size_of "$out/tvdemo.js") + $(size_of "$out/tvdemo.wasm") ))) to play," \
        "$(kb $(( $(gzipped "$out/index.html") + $(gzipped "$out/tvdemo.js") + $(gzipped "$out/tvdemo.wasm") ))) gzipped" \
-       "(emscripten $(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p'), a Release build)."
+       "(emscripten $(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p'), a Release build);" \
+       "its manifest, service worker and icons add $(kb $(( $(cat "$out/manifest.webmanifest" "$out/service-worker.js" "$out"/icon-*.png "$out/icon.svg" | wc -c) )))."
 } > "$out/sizes.txt"
 
 # The docs' section between the markers, on request, rewritten only when
