@@ -25,7 +25,8 @@ help:
 	@echo 'make windows      the game for Windows, cross-built (build-windows/)'
 	@echo 'make test-windows that build under Wine'
 	@echo 'make web          the game for the browser (build-web/)'
-	@echo 'make test-web     that build in headless Chromium'
+	@echo '                  (UPDATE_DOCS=1: rewrite the sizes in docs/browser.md)'
+	@echo 'make test-web     that build in headless Chromium and Firefox ESR'
 	@echo 'make clean        remove every build folder'
 
 # Configures whenever the folder holds no build system yet, so a configure
@@ -68,14 +69,16 @@ screenshot:
 	scripts/screenshot.sh $(if $(UPDATE_DOCS),docs/screenshot.png,build/screenshot.png)
 
 # The two Debian packages, tvdemo and libtvhost-dev, in build-package/,
-# built with Debian's hardening flags.
+# built with Debian's hardening flags. Debian's own path map (fixfilepath)
+# is a flag that a folder with a space would split; CMake maps the paths
+# instead (TVHOST_MAP_PATHS).
 package:
 	scripts/install-deps.sh package
-	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" \
+	eval "$$(DEB_BUILD_MAINT_OPTIONS='hardening=+all reproducible=-fixfilepath' dpkg-buildflags --export=sh)" && CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" \
 	cmake -S . -B build-package -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
-	      -DCMAKE_INSTALL_PREFIX=/usr -DTVHOST_GAME_BINDIR=games
+	      -DCMAKE_INSTALL_PREFIX=/usr -DTVHOST_GAME_BINDIR=games -DTVHOST_MAP_PATHS=ON
 	cmake --build build-package -j $(JOBS)
-	cd build-package && cpack -G DEB
+	cd build-package && umask 022 && cpack -G DEB  # the archives' own modes follow the umask
 
 # The game for Windows, cross-built: build-windows/tvdemo.exe, SDL2.dll and
 # the zip of both. SDL2 is built once and kept in build-windows/sdl2.
@@ -88,10 +91,11 @@ test-windows:
 	JOBS=$(JOBS) scripts/test-windows.sh
 
 # The game for the browser: build-web/index.html, tvdemo.js, tvdemo.wasm,
-# and tvdemo.html in one file. Debian's emscripten.
+# and tvdemo.html in one file. Debian's emscripten. UPDATE_DOCS=1 also
+# rewrites the sizes in docs/browser.md; nothing else changes a tracked file.
 web:
 	scripts/install-deps.sh web
-	JOBS=$(JOBS) scripts/web-build.sh build-web
+	JOBS=$(JOBS) UPDATE_DOCS=$(UPDATE_DOCS) scripts/web-build.sh build-web
 
 # That build, and a sketch of the test's own, in headless Chromium.
 test-web:

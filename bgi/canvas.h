@@ -134,7 +134,7 @@ class Canvas {
   bool wait_for_publish(uint64_t serial, Clock::time_point until);
 
  private:
-  TVHOST_API void mark_changed();  // the inlined single pixel calls it
+  void mark_changed();  // the inlined single pixel calls it
   void mark_shape_drawn();
   void lock_for_shape();
   void lock_for_copy();

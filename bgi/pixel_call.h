@@ -12,19 +12,25 @@
 
 namespace bgi {
 
+#ifdef TVHOST_PIXEL_THROUGH_API
+// A shared libtvhost_host reaches libtvhost_bgi only through graphics.h,
+// the one thing that library exports: there each pixel is a putpixel.
+inline Canvas::Raster drawing_raster() { return Canvas::Raster{}; }
+inline void draw_pixel(const Canvas::Raster&, int x, int y, int color) { putpixel(x, y, color); }
+#else
 // The drawing target's raster, for a run of pixels: the attached canvas's,
 // or while none is attached a picture of no pixels, so that the common path
 // asks one question, whether the pixel lands in the picture. It stays the
-// same until the next initwindow on this thread. A shared library exports
-// these two and Canvas::mark_changed for the host's inlined calls.
-TVHOST_API Canvas::Raster drawing_raster();
-[[noreturn]] TVHOST_API void no_window_error();
+// same until the next initwindow on this thread.
+Canvas::Raster drawing_raster();
+[[noreturn]] void no_window_error();
 
 inline void draw_pixel(const Canvas::Raster& at, int x, int y, int color) {
   at_entry_point();
   // No window opens with no pixels: an empty picture is no window.
   if (!Canvas::put_pixel(at, x, y, rgb_of(color)) && at.width == 0) no_window_error();
 }
+#endif
 
 }  // namespace bgi
 

@@ -8,23 +8,24 @@
 set(TVHOST_PACKAGE_MAINTAINER "tvhost authors <tvhost@example.org>" CACHE STRING
     "Maintainer field of the Debian packages: name <address>")
 
-# Each package carries the licence as its copyright file and the history as
-# its changelog. Only CPack installs these (EXCLUDE_FROM_ALL): a plain
-# cmake --install leaves them out.
+# Each package carries the licence as its copyright file, in Debian's
+# machine-readable form, and the history of CHANGELOG.md as its changelog.
+# Only CPack installs these (EXCLUDE_FROM_ALL): a plain cmake --install
+# leaves them out.
 foreach(component game dev)
   if(component STREQUAL "game")
     set(package tvdemo)
   else()
     set(package libtvhost-dev)
   endif()
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
-          RENAME copyright COMPONENT ${component} EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
+          COMPONENT ${component} EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
           COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
-# Packages that build the same twice: every date in them (the changelog's,
-# the files' times in the archives) is SOURCE_DATE_EPOCH, or when that is
-# unset the last commit's time (outside git, the top CMakeLists.txt's).
+# Packages that build the same twice: every date in them (the files' times
+# in the archives) is SOURCE_DATE_EPOCH, or when that is unset the last
+# commit's time (outside git, the top CMakeLists.txt's).
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(TVHOST_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 else()
@@ -36,12 +37,29 @@ else()
   endif()
   set(ENV{SOURCE_DATE_EPOCH} "${TVHOST_SOURCE_DATE_EPOCH}")
 endif()
-# A native package's changelog, in Debian's format.
-string(TIMESTAMP tvhost_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-file(WRITE ${PROJECT_BINARY_DIR}/changelog.new
-     "tvhost (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
-     "  * Release ${PROJECT_VERSION}: see CHANGELOG.md in the source for what it holds.\n\n"
-     " -- ${TVHOST_PACKAGE_MAINTAINER}  ${tvhost_changelog_date}\n")
+
+# DEP-5: the licence's own text as the Expat licence's paragraph, each line
+# indented by one space and each blank line a lone dot.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE tvhost_copyright_line REGEX "^Copyright " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Copyright (\\(c\\) )?" "" tvhost_copyright_holder "${tvhost_copyright_line}")
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE tvhost_license)
+string(REGEX REPLACE "^MIT License\n\n" "" tvhost_license "${tvhost_license}")
+string(REGEX REPLACE "\n+$" "" tvhost_license "${tvhost_license}")
+string(REGEX REPLACE "\n\n" "\n.\n" tvhost_license "${tvhost_license}")
+string(REGEX REPLACE "\n" "\n " tvhost_license "${tvhost_license}")
+file(WRITE ${PROJECT_BINARY_DIR}/copyright.new
+     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+     "Upstream-Name: tvhost\n\n"
+     "Files: *\nCopyright: ${tvhost_copyright_holder}\nLicense: Expat\n\n"
+     "License: Expat\n ${tvhost_license}\n")
+configure_file(${PROJECT_BINARY_DIR}/copyright.new ${PROJECT_BINARY_DIR}/copyright COPYONLY)
+
+# A native package's changelog, in Debian's format, from CHANGELOG.md.
+include(${CMAKE_CURRENT_LIST_DIR}/changelog.cmake)
+tvhost_changelog(DEBIAN_OUT tvhost_debian_changelog METAINFO_OUT tvhost_unused
+                 MAINTAINER "${TVHOST_PACKAGE_MAINTAINER}")
+string(REGEX REPLACE "\n+$" "\n" tvhost_debian_changelog "${tvhost_debian_changelog}")
+file(WRITE ${PROJECT_BINARY_DIR}/changelog.new "${tvhost_debian_changelog}")
 # Rewritten only when it changes, so a second configure rebuilds nothing.
 configure_file(${PROJECT_BINARY_DIR}/changelog.new ${PROJECT_BINARY_DIR}/changelog COPYONLY)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
@@ -56,6 +74,10 @@ set(CPACK_PACKAGE_CONTACT "${TVHOST_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# The folders CPack makes are 0755 whatever the umask, as are those that
+# install() makes (CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, set before
+# the install rules in the top CMakeLists.txt).
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL game dev)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -3,18 +3,41 @@
 #   tvhost_add_web_page(<target> [FOLDER dir] [DESCRIPTION text] [HINT text])
 # puts into FOLDER (default: <target>/ in the calling folder's build tree)
 # the program (<name>.js, <name>.wasm; <name> is the target's OUTPUT_NAME
-# or else its name), index.html, which loads them from its own folder, and
+# or else its name), index.html, which loads them from its own folder, with
+# its web app manifest, service worker (offline play) and icons, and
 # <name>.html, the same page in one file with the program inlined, which
 # also opens from disk. DESCRIPTION names the picture to assistive
 # technology; HINT is the line that tells which keys play.
 # Defined globally, so a sketch's own project that adds tvhost with
 # add_subdirectory() can call it: what it needs is found through the
 # cached paths below, never through the caller's folders.
+# Included from tvhost's own CMakeLists.txt: its version, not the sketch's.
+set(TVHOST_WEB_VERSION ${PROJECT_VERSION} CACHE INTERNAL "The tvhost version that makes the pages")
 set(TVHOST_WEB_PAGE_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../bgi/web/index.html CACHE INTERNAL "The page's template")
 set(TVHOST_WEB_INLINE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/web-inline.cmake CACHE INTERNAL "Makes the one-file page")
+set(TVHOST_WEB_MANIFEST_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../bgi/web/manifest.webmanifest CACHE INTERNAL "The page's web app manifest")
+set(TVHOST_WEB_WORKER_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../bgi/web/service-worker.js CACHE INTERNAL "The page's service worker")
 find_program(TVHOST_NODE NAMES node nodejs DOC "Node.js, which comes with emscripten: writes the inlined .wasm in base64")
 if(NOT TVHOST_NODE)
   message(FATAL_ERROR "The browser build needs node (Node.js, which emscripten itself runs on)")
+endif()
+# An optimised link runs emscripten's JavaScript optimiser, which needs the
+# acorn module; Debian keeps it where only Debian's node looks by default.
+# The link of every page gets it on NODE_PATH, so that neither a build type
+# nor the caller's environment decides whether the page builds.
+find_path(TVHOST_NODE_MODULES acorn/package.json
+          PATHS /usr/share/nodejs /usr/lib/nodejs /usr/local/lib/node_modules NO_CMAKE_FIND_ROOT_PATH
+          DOC "Where emscripten's optimiser finds acorn (Node.js modules)")
+if(TVHOST_NODE_MODULES)
+  set(tvhost_node_path "${TVHOST_NODE_MODULES}")
+  if(DEFINED ENV{NODE_PATH} AND NOT "$ENV{NODE_PATH}" STREQUAL "")
+    string(APPEND tvhost_node_path ":$ENV{NODE_PATH}")
+  endif()
+  set(TVHOST_WEB_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env "NODE_PATH=${tvhost_node_path}"
+      CACHE INTERNAL "Runs a page's link with emscripten's Node.js modules found")
+else()
+  # Emscripten's own tree (upstream's) carries its modules beside it.
+  set(TVHOST_WEB_LINKER_LAUNCHER "" CACHE INTERNAL "Runs a page's link as it is")
 endif()
 
 # The chomper's first frame as an SVG data: URL: set bits green, clear bits
@@ -83,6 +106,9 @@ function(tvhost_add_web_page target)
     set(name ${target})
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PAGE_FOLDER})
+  if(TVHOST_WEB_LINKER_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CXX_LINKER_LAUNCHER "${TVHOST_WEB_LINKER_LAUNCHER}")
+  endif()
 
   set(TVHOST_PAGE_TITLE ${name})  # until the sketch opens its window and names it
   set(TVHOST_PAGE_SCRIPT ${name}.js)
@@ -92,6 +118,19 @@ function(tvhost_add_web_page target)
   set(TVHOST_PAGE_HINT ${PAGE_HINT})
   tvhost_web_icon_url(TVHOST_PAGE_ICON)
   configure_file(${TVHOST_WEB_PAGE_TEMPLATE} ${PAGE_FOLDER}/index.html @ONLY)
+  # The served page as an installable app that plays offline: its manifest
+  # (names in JSON's quoting), its service worker and the icons both name.
+  set(TVHOST_PAGE_NAME ${name})
+  foreach(text TVHOST_PAGE_TITLE TVHOST_PAGE_DESCRIPTION)
+    string(REPLACE "\\" "\\\\" ${text} "${${text}}")
+    string(REPLACE "\"" "\\\"" ${text} "${${text}}")
+  endforeach()
+  configure_file(${TVHOST_WEB_MANIFEST_TEMPLATE} ${PAGE_FOLDER}/manifest.webmanifest @ONLY)
+  configure_file(${TVHOST_WEB_WORKER_TEMPLATE} ${PAGE_FOLDER}/service-worker.js @ONLY)
+  foreach(size 180 192 512)
+    tvhost_add_icon(TARGET ${target}_web_icon_${size} FORMAT png OUTPUT ${PAGE_FOLDER}/icon-${size}.png SIZE ${size})
+  endforeach()
+  tvhost_add_icon(TARGET ${target}_web_icon_svg FORMAT svg OUTPUT ${PAGE_FOLDER}/icon.svg)
 
   set(single ${PAGE_FOLDER}/${name}.html)
   add_custom_command(

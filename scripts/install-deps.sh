@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that a make target needs, when any is missing.
-#   scripts/install-deps.sh run|test|bench|screenshot|package|windows|test-windows|wine|web|test-web
+#   scripts/install-deps.sh run|test|bench|screenshot|package|package-check|windows|test-windows|wine|web|test-web
 # Without dpkg and apt-get it installs nothing: it looks for the tools and
 # libraries themselves, names what is missing, and goes on when nothing is.
 set -euo pipefail
@@ -18,7 +18,7 @@ display_tests=(xvfb xauth xdotool openbox weston zenity)
 packaging=(dpkg-dev file)
 # The package tests: the sketch built with clang too, against the stripped
 # libraries, and the menu entry validated.
-package_tests=("${packaging[@]}" clang-16 binutils desktop-file-utils)
+package_tests=("${packaging[@]}" clang-16 binutils desktop-file-utils appstream)
 # The -posix compilers: the win32 thread model has no std::mutex. SDL2 for
 # Windows is built from the source package of the installed libsdl2-dev,
 # which dpkg-dev unpacks.
@@ -28,18 +28,20 @@ windows=(g++-mingw-w64-x86-64-posix cmake make libsdl2-dev dpkg-dev zip)
 # firefox-esr headless, with npm for the test's one package unless a node
 # with npm is on PATH.
 web=(emscripten cmake make)
-usage="usage: $0 run|test|bench|screenshot|package|windows|test-windows|wine|web|test-web"
+usage="usage: $0 run|test|bench|screenshot|package|package-check|windows|test-windows|wine|web|test-web"
 case "${1:-run}" in
   run) wanted=("${build[@]}") ;;
-  test) wanted=("${build[@]}" libgtest-dev "${display_tests[@]}" "${package_tests[@]}") ;;
+  test) wanted=("${build[@]}" libgtest-dev zlib1g-dev "${display_tests[@]}" "${package_tests[@]}") ;;
   # XTest presses the keys; SDL2_gfx is a benchmark peer; dpkg-buildflags
   # (dpkg-dev) gives the package build's flags.
   bench) wanted=("${build[@]}" libbenchmark-dev xvfb x11-utils libxtst-dev libsdl2-gfx-dev dpkg-dev) ;;
   screenshot) wanted=("${build[@]}" xvfb openbox xdotool x11-utils imagemagick) ;;
   package) wanted=("${build[@]}" "${packaging[@]}") ;;
+  # scripts/check-any-folder.sh: the suite and the packages from a clone.
+  package-check) wanted=("${build[@]}" libgtest-dev zlib1g-dev "${display_tests[@]}" "${package_tests[@]}" lintian git) ;;
   windows) wanted=("${windows[@]}") ;;
   # The Wine test's harness is a Linux program, with the display tests' tools.
-  test-windows) wanted=("${windows[@]}" "${build[@]}" libgtest-dev "${display_tests[@]}" unzip) ;;
+  test-windows) wanted=("${windows[@]}" "${build[@]}" libgtest-dev zlib1g-dev "${display_tests[@]}" unzip) ;;
   # 64-bit Wine only: no i386 architecture to add.
   wine) wanted=(wine64) ;;
   web) wanted=("${web[@]}") ;;
@@ -84,6 +86,7 @@ missing_without_dpkg() {
     libwayland-dev) pkg-config --exists wayland-client 2>/dev/null || echo "libwayland-client's headers (pkg-config wayland-client)" ;;
     libdecor-0-plugin-1-cairo) ;;
     libgtest-dev) pkg-config --exists gtest 2>/dev/null || echo "GoogleTest (pkg-config gtest)" ;;
+    zlib1g-dev) pkg-config --exists zlib 2>/dev/null || echo "zlib's headers (pkg-config zlib)" ;;
     libbenchmark-dev) pkg-config --exists benchmark 2>/dev/null || echo "Google Benchmark (pkg-config benchmark)" ;;
     libxtst-dev) pkg-config --exists xtst 2>/dev/null || echo "libXtst's headers (pkg-config xtst)" ;;
     libsdl2-gfx-dev) pkg-config --exists SDL2_gfx 2>/dev/null || echo "SDL2_gfx (pkg-config SDL2_gfx)" ;;
@@ -94,6 +97,7 @@ missing_without_dpkg() {
     clang-16) have_any clang++-16 clang++ || echo "clang++" ;;
     binutils) have strip || echo "strip (binutils)" ;;
     desktop-file-utils) have desktop-file-validate || echo "desktop-file-validate" ;;
+    appstream) have appstreamcli || echo "appstreamcli (appstream)" ;;
     g++-mingw-w64-x86-64-posix) have x86_64-w64-mingw32-g++-posix || echo "x86_64-w64-mingw32-g++-posix (mingw-w64)" ;;
     wine64) have_any wine64 wine || echo "wine64" ;;
     emscripten) have_any emcmake || echo "emscripten (emcmake)" ;;

@@ -22,6 +22,8 @@ if ! scripts/install-deps.sh wine; then
 fi
 
 JOBS=$jobs scripts/windows-build.sh build-windows
+version=$(sed -n 's/^project(tvhost VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+zip_name=tvdemo-$version-windows-x86_64.zip
 
 # Two clean builds of the game on the one SDL2 (itself built from a fixed
 # source date) must give the same zip, byte for byte, and so must the
@@ -32,21 +34,21 @@ for build in one two; do
   SDL2_BUILD_DIR=$top/build-windows JOBS=$jobs scripts/windows-build.sh "$repro/$build" >"$repro-$build.log" 2>&1 ||
     { tail -n 30 "$repro-$build.log" >&2; echo "The clean build $build failed (log: $repro-$build.log)" >&2; exit 1; }
 done
-for zip in "$repro/two/tvdemo-windows-x86_64.zip" build-windows/tvdemo-windows-x86_64.zip; do
-  if ! cmp "$repro/one/tvdemo-windows-x86_64.zip" "$zip"; then
-    echo "Not reproducible: $repro/one/tvdemo-windows-x86_64.zip and $zip differ" >&2
+for zip in "$repro/two/$zip_name" build-windows/$zip_name; do
+  if ! cmp "$repro/one/$zip_name" "$zip"; then
+    echo "Not reproducible: $repro/one/$zip_name and $zip differ" >&2
     exit 1
   fi
 done
 echo "Reproducible: two clean builds and the build in build-windows give the same zip" \
-     "($(sha256sum <"$repro/one/tvdemo-windows-x86_64.zip" | cut -c1-16))"
+     "($(sha256sum <"$repro/one/$zip_name" | cut -c1-16))"
 rm -rf "$repro" "$repro"-*.log
 
 harness=$top/build-windows/wine-test
 # What a user gets: the zip's files alone in a folder of their own.
 unpacked=$harness/unpacked
 rm -rf "$unpacked" && mkdir -p "$unpacked"
-unzip -q build-windows/tvdemo-windows-x86_64.zip -d "$unpacked"
+unzip -q build-windows/$zip_name -d "$unpacked"
 cmake -S . -B "$harness" -DBUILD_TESTING=ON -DTVHOST_WINE_TESTS=ON \
   -DTVHOST_WINDOWS_EXE="$unpacked/tvdemo.exe" -DTVHOST_WINDOWS_BUILD_DIR="$top/build-windows" >/dev/null
 cmake --build "$harness" --target tvdemo_wine_tests -j "$jobs"

@@ -3,7 +3,7 @@
 # The game for 64-bit Windows, cross-built with mingw-w64:
 #   scripts/windows-build.sh [BUILD_DIR]   (default build-windows)
 # Leaves BUILD_DIR/tvdemo.exe, SDL2.dll beside it, the link map
-# BUILD_DIR/tvdemo.map (which static parts went in, for the notices), and BUILD_DIR/tvdemo-windows-x86_64.zip holding the
+# BUILD_DIR/tvdemo.map (which static parts went in, for the notices), and BUILD_DIR/tvdemo-VERSION-windows-x86_64.zip holding the
 # stripped program, the DLL, how to run them and the licence notices.
 # SDL2 is built into BUILD_DIR/sdl2, or taken from SDL2_BUILD_DIR/sdl2 when
 # that is set (the reproducibility check builds the game twice on one SDL2).
@@ -48,7 +48,11 @@ cmake -E copy_if_different "$sdl2/bin/SDL2.dll" "$build_dir/SDL2.dll"
 crlf() { sed 's/\r*$/\r/' "$@"; }
 
 package=$build_dir/package
-zip_file=$build_dir/tvdemo-windows-x86_64.zip
+# The release's version in the name, as CMake's project() gives it.
+version=$(sed -n 's/^project(tvhost VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
+[[ -n $version ]] || { echo "No version in the project line of $top/CMakeLists.txt" >&2; exit 1; }
+zip_file=$build_dir/tvdemo-$version-windows-x86_64.zip
+rm -f "$build_dir"/tvdemo-*windows-x86_64.zip
 rm -rf "$package" "$zip_file"
 mkdir -p "$package"
 # strip stamps the PE header with SOURCE_DATE_EPOCH.

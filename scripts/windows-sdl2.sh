@@ -119,10 +119,12 @@ step() {
 SOURCE_DATE_EPOCH=$(cd "$src" && dpkg-parsechangelog -S Timestamp)
 export SOURCE_DATE_EPOCH
 rm -rf "$root/build" "$install" "$root/SDL2.map"
+# The map's path is relative to the link's folder, $root/build: CMake
+# splits the linker flags at spaces, and the build folder may have one.
 step Configuring "$root/configure.log" \
   cmake -S "$src" -B "$root/build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$install" -DSDL_SHARED=ON "${options[@]}" \
-  -DCMAKE_SHARED_LINKER_FLAGS_RELEASE="-Wl,-Map=$root/SDL2.map"
+  -DCMAKE_SHARED_LINKER_FLAGS_RELEASE="-Wl,-Map=../SDL2.map"
 step Building "$root/build.log" cmake --build "$root/build" -j "${JOBS:-$(nproc)}"
 cmake --install "$root/build" --strip >/dev/null
 echo "$stamp" >"$root/version"

@@ -18,6 +18,7 @@
 #include "schedule.h"
 #include "sdl/platform.h"
 #include "sdl/video.h"
+#include "sdl/window_icon.h"
 
 namespace bgi::sdl {
 namespace {
@@ -93,6 +94,7 @@ bool Window::open(std::string& error) {
     error = "Could not open the window: " + sdl_reason();
     return false;
   }
+  set_window_icon(window_);
   platform::window_created(window_);
   platform::place_outer_corner(window_, request_.left, request_.top);
   if (!SDL_GetWindowSurface(window_)) {

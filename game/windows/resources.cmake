@@ -10,9 +10,10 @@ set(tvhost_windows_out ${CMAKE_CURRENT_BINARY_DIR}/windows)
 set(TVHOST_WINDOWS_MANIFEST ${tvhost_windows_out}/tvdemo.manifest)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tvdemo.manifest ${TVHOST_WINDOWS_MANIFEST} @ONLY)
 
-# The chomper, drawn at build time from the sprite bytes of game/loop.cpp.
+# The chomper, drawn at build time from the sprite bytes of game/loop.cpp,
+# at the sizes Explorer and the taskbar ask for.
 set(TVHOST_WINDOWS_ICON ${tvhost_windows_out}/tvdemo.ico)
-tvhost_add_icon(TARGET tvdemo_windows_icon FORMAT ico OUTPUT ${TVHOST_WINDOWS_ICON} SIZE 64)
+tvhost_add_icon(TARGET tvdemo_windows_icon FORMAT ico OUTPUT ${TVHOST_WINDOWS_ICON} SIZE 16 24 32 48 64 256)
 add_dependencies(tvdemo tvdemo_windows_icon)
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tvdemo.rc.in ${tvhost_windows_out}/tvdemo.rc @ONLY)

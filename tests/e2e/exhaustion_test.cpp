@@ -86,7 +86,12 @@ TEST_P(Exhaustion, PlaysShowsItsBoxOrEndsTruly) {
   testx::SpawnOptions options = without_display(runtime);
   options.set_env.push_back(server_.display_env());
   options.stderr_path = errors.path();
-  if (c.preloaded) options.set_env.push_back(std::string("LD_PRELOAD=") + EXHAUSTION_PRELOAD_PATH);
+  if (c.preloaded) {
+    // By name, found on LD_LIBRARY_PATH: LD_PRELOAD splits at spaces, which a build folder may hold.
+    const std::filesystem::path preload = EXHAUSTION_PRELOAD_PATH;
+    options.set_env.push_back("LD_PRELOAD=" + preload.filename().string());
+    options.set_env.push_back("LD_LIBRARY_PATH=" + preload.parent_path().string());
+  }
   for (const auto& variable : c.env) options.set_env.push_back(filled(variable, runtime.path()));
   std::vector<std::string> expected;
   for (const auto& line : c.lines) expected.push_back(filled(line, runtime.path()));

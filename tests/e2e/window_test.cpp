@@ -20,6 +20,21 @@ TEST_F(WindowTest, TitleIsWindowsBGI) {
   EXPECT_EQ(testx::wm_name(x(), window()), "Windows BGI");
 }
 
+// The chomper's first frame (its top row is 0x3C: two blue, four green),
+// 6 x 6 pixels a bit, centred on a transparent 64 x 64 square, as ARGB.
+TEST_F(WindowTest, IconIsTheChomper) {
+  const std::vector<unsigned long> icon = testx::cardinals(x(), window(), "_NET_WM_ICON");
+  ASSERT_GE(icon.size(), 2u + 64 * 64) << "no _NET_WM_ICON: taskbars show a generic icon";
+  ASSERT_EQ(icon[0], 64u);
+  ASSERT_EQ(icon[1], 64u);
+  const auto pixel = [&](int px, int py) { return icon[2 + size_t(py) * 64 + size_t(px)] & 0xFFFFFFFFu; };
+  const int left = 8, top = 11, scale = 6;
+  EXPECT_EQ(pixel(0, 0), 0u) << "the margin is transparent";
+  EXPECT_EQ(pixel(left, top), 0xFF000080u) << "a clear bit is blue";
+  EXPECT_EQ(pixel(left + 2 * scale, top), 0xFF008000u) << "a set bit is green";
+  EXPECT_EQ(pixel(left + 2 * scale + 5, top + 2 * scale + 5), 0xFF008000u) << "row 2 is all green";
+}
+
 TEST_F(WindowTest, ClientAreaIs600By480) {
   const testx::Size size = testx::window_size(x(), window());
   EXPECT_EQ(size.width, 600);

@@ -3,6 +3,8 @@
 # checks of what a packager gets. Each stops the script with a message.
 
 # Runs one step in WORK; on failure stops with its output.
+include(${CMAKE_CURRENT_LIST_DIR}/package_metadata.cmake)
+
 function(step name)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_FILE ${WORK}/${name}.log
                   ERROR_FILE ${WORK}/${name}.log TIMEOUT 280)
@@ -191,9 +193,8 @@ function(expect_shared_libraries prefix)
   if(core)
     message(FATAL_ERROR "a shared build installs no core library: ${core}")
   endif()
-  # The API, and the three internals that libtvhost_host's inlined single
-  # pixel calls in libtvhost_bgi.
-  set(public "^(initwindow|putpixel|setcolor|getcolor|circle|rectangle|cleardevice|framedone|framewait|keyheld|random|analogRead)\\(|^(TVout|SerialCL)::|^bgi::(drawing_raster|no_window_error|Canvas::mark_changed)\\(")
+  # The API of graphics.h and TVoutemul.h, nothing more.
+  set(public "^(initwindow|putpixel|setcolor|getcolor|circle|rectangle|cleardevice|framedone|framewait|keyheld|random|analogRead)\\(|^(TVout|SerialCL)::")
   foreach(library tvhost_bgi tvhost_host)
     set(real ${prefix}/${libdir}/lib${library}.so.${version})
     expect_exists(${real})
@@ -259,8 +260,8 @@ function(unpack_debs build root)
   endforeach()
 endfunction()
 
-# The game where Debian keeps games, its menu entry valid, its icon a
-# 64 x 64 PNG, compressed manual pages (the game's and the sketch's calls'),
+# The game where Debian keeps games, its menu entry valid, its icons
+# compressed PNGs at each theme size and an SVG, compressed manual pages (the game's and the sketch's calls'),
 # and a copyright file in each package.
 function(expect_debian_layout root)
   foreach(path usr/games/tvdemo usr/share/man/man6/tvdemo.6.gz usr/share/man/man3/tvhost.3.gz
@@ -277,9 +278,19 @@ function(expect_debian_layout root)
   string(REPLACE "Icon=" "" icon_name "${icon_line}")
   set(icon ${root}/usr/share/icons/hicolor/64x64/apps/${icon_name}.png)
   expect_exists(${icon})
+  # Every size a theme looks for, and the scalable one.
+  foreach(size 16 32 48 128 256)
+    expect_exists(${root}/usr/share/icons/hicolor/${size}x${size}/apps/${icon_name}.png)
+  endforeach()
+  expect_exists(${root}/usr/share/icons/hicolor/scalable/apps/${icon_name}.svg)
+  file(SIZE ${icon} icon_bytes)
+  if(icon_bytes GREATER 4096)
+    message(FATAL_ERROR "${icon} is ${icon_bytes} bytes: not compressed")
+  endif()
   file(READ ${icon} header LIMIT 24 HEX)
   if(NOT header STREQUAL "89504e470d0a1a0a0000000d494844520000004000000040")
     message(FATAL_ERROR "${icon} is not a 64 x 64 PNG: ${header}")
   endif()
+  expect_package_metadata(${root})
   expect_only_public_headers(${root}/usr)
 endfunction()

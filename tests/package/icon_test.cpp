@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // tvhost_icon against a reader of its own: every chunk's CRC, the zlib
-// stream's blocks and Adler-32, the picture pixel by pixel against the
-// chomper's first frame, and the .ico around the same PNG.
+// stream as zlib itself inflates it, the picture pixel by pixel against the
+// chomper's first frame, the .ico around the same PNGs, and the SVG's
+// rectangles against the same bits.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,41 +40,19 @@ uint32_t crc32(const uint8_t* data, size_t length) {
   return ~crc;
 }
 
-uint32_t adler32(const Bytes& data) {
-  uint64_t a = 1, b = 0;
-  for (uint8_t byte : data) {
-    a += byte;
-    b += a;
-    a %= 65521;
-    b %= 65521;
-  }
-  return uint32_t(b << 16 | a);
-}
-
 struct Png {
   uint32_t width = 0, height = 0;
   Bytes pixels;  // RGBA, rows without their filter bytes
   const uint8_t* at(int x, int y) const { return &pixels.at((size_t(y) * width + x) * 4); }
 };
 
-// Only what the tool writes: stored deflate blocks, filter 0.
-Bytes inflate_stored(const Bytes& z) {
-  if (z.size() < 6 || (z[0] * 256 + z[1]) % 31 != 0 || (z[0] & 0x0F) != 8)
-    throw std::runtime_error("not a zlib stream of deflate");
-  Bytes raw;
-  size_t at = 2;
-  for (bool last = false; !last;) {
-    const uint8_t header = z.at(at++);
-    last = header & 1;
-    if ((header >> 1) != 0) throw std::runtime_error("not a stored block");
-    const uint32_t length = le16(z, at), nlength = le16(z, at + 2);
-    if ((length ^ 0xFFFF) != nlength) throw std::runtime_error("LEN and NLEN disagree");
-    at += 4;
-    raw.insert(raw.end(), z.begin() + at, z.begin() + at + length);
-    at += length;
-  }
-  if (be32(z, at) != adler32(raw)) throw std::runtime_error("bad Adler-32");
-  if (at + 4 != z.size()) throw std::runtime_error("bytes after the zlib stream");
+// zlib's own inflate, which checks the stream's Adler-32 too.
+Bytes inflate(const Bytes& z, size_t expected) {
+  Bytes raw(expected + 1);
+  uLongf length = uLongf(raw.size());
+  if (uncompress(raw.data(), &length, z.data(), uLong(z.size())) != Z_OK)
+    throw std::runtime_error("not a zlib stream that zlib inflates");
+  raw.resize(length);
   return raw;
 }
 
@@ -98,8 +79,8 @@ Png decode_png(const Bytes& file) {
     at += 12 + length;
   }
   if (order.front() != "IHDR" || order.back() != "IEND") throw std::runtime_error("chunks out of order");
-  const Bytes raw = inflate_stored(idat);
   const size_t stride = png.width * 4;
+  const Bytes raw = inflate(idat, png.height * (stride + 1));
   if (raw.size() != png.height * (stride + 1)) throw std::runtime_error("wrong amount of pixel data");
   for (size_t y = 0; y < png.height; ++y) {
     if (raw[y * (stride + 1)] != 0) throw std::runtime_error("a row filter other than none");
@@ -185,21 +166,69 @@ TEST_F(IconTool, KnownPixelsOfTheDefaultIcon) {
   EXPECT_EQ(png.at(56, 32)[3], 0);
 }
 
-TEST_F(IconTool, IcoHoldsTheSamePng) {
-  const std::string png_path = dir.path() + "/icon.png", ico_path = dir.path() + "/icon.ico";
-  ASSERT_EQ(testx::run_command(tool_args("png", png_path, 48)), 0);
-  ASSERT_EQ(testx::run_command(tool_args("ico", ico_path, 48)), 0);
-  const Bytes png = read_file(png_path), ico = read_file(ico_path);
-  ASSERT_GT(ico.size(), 22u);
+// The sizes a desktop's icon theme asks for: each a compressed PNG (the
+// 64-pixel one was 16.5 KB stored) of the right picture.
+TEST_F(IconTool, DrawsEveryThemeSizeCompressed) {
+  for (const Layout& layout : {Layout{16, 1, 4, 4}, Layout{128, 12, 16, 22}, Layout{256, 25, 28, 40}}) {
+    SCOPED_TRACE("size " + std::to_string(layout.size));
+    expect_picture(make_png(sprite, layout.size), sprite, layout);
+    const size_t bytes = read_file(dir.path() + "/icon.png").size();
+    EXPECT_LT(bytes, size_t(layout.size) * layout.size) << "stored, not compressed: " << bytes << " bytes";
+  }
+}
+
+TEST_F(IconTool, IcoHoldsThePngOfEachSize) {
+  const std::string ico_path = dir.path() + "/icon.ico";
+  const std::vector<int> sizes = {16, 48, 256};
+  std::vector<std::string> argv = {tool, "ico", ico_path};
+  for (int size : sizes) argv.insert(argv.end(), {"--size", std::to_string(size)});
+  for (int byte : sprite) argv.push_back(std::to_string(byte));
+  ASSERT_EQ(testx::run_command(argv), 0);
+  const Bytes ico = read_file(ico_path);
+  ASSERT_GT(ico.size(), 6 + 16 * sizes.size());
   EXPECT_EQ(le16(ico, 0), 0u);
   EXPECT_EQ(le16(ico, 2), 1u) << "type: icon";
-  EXPECT_EQ(le16(ico, 4), 1u) << "one image";
-  EXPECT_EQ(ico[6], 48);
-  EXPECT_EQ(ico[7], 48);
-  EXPECT_EQ(le16(ico, 12), 32u) << "bits a pixel";
-  EXPECT_EQ(le32(ico, 14), png.size());
-  EXPECT_EQ(le32(ico, 18), 22u);
-  EXPECT_EQ(Bytes(ico.begin() + 22, ico.end()), png);
+  ASSERT_EQ(le16(ico, 4), sizes.size()) << "one image for each size";
+  size_t next = 6 + 16 * sizes.size();
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    SCOPED_TRACE("size " + std::to_string(sizes[i]));
+    const size_t entry = 6 + 16 * i;
+    EXPECT_EQ(ico[entry], sizes[i] % 256) << "0 is 256";
+    EXPECT_EQ(ico[entry + 1], sizes[i] % 256);
+    EXPECT_EQ(le16(ico, entry + 6), 32u) << "bits a pixel";
+    const uint32_t length = le32(ico, entry + 8), offset = le32(ico, entry + 12);
+    EXPECT_EQ(offset, next) << "the images follow one another";
+    ASSERT_LE(size_t(offset) + length, ico.size());
+    const std::string png_path = dir.path() + "/icon.png";
+    ASSERT_EQ(testx::run_command(tool_args("png", png_path, sizes[i])), 0);
+    EXPECT_EQ(Bytes(ico.begin() + offset, ico.begin() + offset + length), read_file(png_path));
+    next = size_t(offset) + length;
+  }
+  EXPECT_EQ(next, ico.size()) << "bytes after the last image";
+}
+
+// The SVG painted on a grid of half units: blue under the whole bitmap,
+// green exactly where the bits are set, centred in a square with a margin.
+TEST_F(IconTool, SvgHasTheSameBits) {
+  const std::string svg_path = dir.path() + "/icon.svg";
+  std::vector<std::string> argv = {tool, "svg", svg_path};
+  for (int byte : sprite) argv.push_back(std::to_string(byte));
+  ASSERT_EQ(testx::run_command(argv), 0);
+  const Bytes file = read_file(svg_path);
+  const std::string svg(file.begin(), file.end());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(svg, m, std::regex("viewBox=\"0 0 20 20\""))) << svg;
+  ASSERT_TRUE(std::regex_search(svg, m, std::regex("translate\\(2 3\\) scale\\(2\\)"))) << "not centred:\n" << svg;
+  ASSERT_TRUE(std::regex_search(svg, m, std::regex("<rect width=\"8\" height=\"7\" fill=\"#000080\"/>"))) << svg;
+  std::vector<int> green(8 * 7, 0);
+  const std::regex run("<rect x=\"(\\d+)\" y=\"(\\d+)\" width=\"(\\d+)\" height=\"1\"/>");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), run); it != std::sregex_iterator(); ++it) {
+    const int x = std::stoi((*it)[1]), y = std::stoi((*it)[2]), width = std::stoi((*it)[3]);
+    for (int i = x; i < x + width; ++i) ++green.at(size_t(y * 8 + i));
+  }
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(green[size_t(y * 8 + x)], bit_at(sprite, x, y) ? 1 : 0) << "(" << x << ", " << y << ")";
 }
 
 TEST_F(IconTool, RefusesBadArgumentsWithAMessage) {
@@ -217,6 +246,8 @@ TEST_F(IconTool, RefusesBadArgumentsWithAMessage) {
       {{"png", out, "0", "1"}, "bad width"},
       {{"png", out, "--size", "16", "16", "1", "0", "0"}, "too small"},
       {{"png", out, "--size", "9999", "8", "1", "0"}, "bad size"},
+      {{"ico", out, "--size", "512", "8", "1", "0"}, "bad size"},
+      {{"png", out, "--size", "16", "--size", "32", "8", "1", "0"}, "one size"},
       {{"png", dir.path() + "/no/such/folder/icon.png", "8", "1", "0"}, "could not write"},
   };
   for (const Case& c : cases) {

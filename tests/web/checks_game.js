@@ -166,7 +166,10 @@ async function run({kind, browser, origin, folder, name}) {
     const foreign = seen.requests.filter((url) => !url.startsWith(origin + '/') && !url.startsWith('data:'));
     expect(foreign.length === 0, 'fetched ' + foreign.join(', '));
     expect(seen.failed.length === 0, 'failed: ' + seen.failed.join(', '));
-    expect(asked.every((url) => ['/index.html', '/tvdemo.js', '/tvdemo.wasm'].includes(url)), 'asked for ' + asked.join(', '));
+    // The page, its program, and what an installed app and offline play need.
+    const own = ['/index.html', '/tvdemo.js', '/tvdemo.wasm', '/manifest.webmanifest', '/service-worker.js',
+                 '/icon-180.png', '/icon-192.png', '/icon-512.png', '/icon.svg'];
+    expect(asked.every((url) => own.includes(url)), 'asked for ' + asked.join(', '));
     expect(seen.errors.length === 0, 'page errors: ' + seen.errors.join('; '));
   });
   await page.close();

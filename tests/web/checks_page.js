@@ -3,8 +3,10 @@
 // the one-file page and the page opened from disk, and the page's
 // conventions (icon, names, text without JavaScript).
 'use strict';
+const fs = require('fs');
 const path = require('path');
-const {sleep, serve, check, expect, waitFor, waitForLook, at, atRest, openPage} = require('./support');
+const {pathToFileURL} = require('url');
+const {sleep, serve, check, within, expect, waitFor, waitForLook, at, atRest, openPage} = require('./support');
 
 const phone = {width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true};
 
@@ -32,7 +34,7 @@ async function runPhone({kind, browser, origin, name}) {
       const [x, y] = await centreOf(page, '#keys');
       await (await page.touchscreen.touchStart(x, y)).end();
     }
-    await check(name('a 390 x 844 phone: the picture within the screen, no sideways scrolling, arrows instead of the keys hint'), async () => {
+    await check(name('a 390 x 844 phone: the picture within the screen, no sideways scrolling, the arrows and the line that explains them'), async () => {
       const facts = await page.evaluate(() => {
         const box = document.getElementById('picture').getBoundingClientRect();
         const shown = (e) => getComputedStyle(e).display !== 'none' && e.getBoundingClientRect().width > 0;
@@ -53,7 +55,7 @@ async function runPhone({kind, browser, origin, name}) {
       expect(facts.rendering === 'pixelated', 'image-rendering is ' + facts.rendering);
       expect(facts.touchAction === 'none', 'touch-action over the game is ' + facts.touchAction);
       expect(JSON.stringify(facts.arrows) === '["Down","Left","Right","Up"]', 'arrows shown: ' + facts.arrows.join(', '));
-      expect(!facts.keys, 'the keyboard hint is shown on a touch screen');
+      expect(facts.keys, 'the line that explains the arrows is hidden on a touch screen');
       for (const label of ['Up', 'Down', 'Left', 'Right'])
         expect(await page.$('::-p-aria([name="' + label + '"][role="button"])'), 'no button named ' + label);
     });
@@ -141,7 +143,7 @@ async function runFailures({kind, browser, folder, name}) {
   });
 
   await check(name('index.html opened from disk: it plays, or says to open tvdemo.html or serve the folder'), async () => {
-    const {page} = await openPage(browser, 'file://' + path.join(folder, 'index.html'));
+    const {page} = await openPage(browser, pathToFileURL(path.join(folder, 'index.html')).href);
     const state = await waitFor(page, () => [document.getElementById('failure').hidden ? null : document.getElementById('failure').textContent,
                                              Module.presents > 0 && tvhostTest.look().chomper !== null],
                                 ([failure, chomper]) => failure !== null || chomper, 5000, 'a failure line or the chomper');
@@ -152,7 +154,8 @@ async function runFailures({kind, browser, folder, name}) {
   });
 
   await check(name('tvdemo.html, one file opened from disk: the chomper at rest, nothing fetched'), async () => {
-    const url = 'file://' + path.join(folder, 'tvdemo.html');
+    // Encoded as the browser reports it: the folder may have a space.
+    const url = pathToFileURL(path.join(folder, 'tvdemo.html')).href;
     const {page, seen} = await openPage(browser, url);
     await waitForLook(page, (l) => l.presents > 0 && atRest(l), 5000, 'chomper at rest');
     if (kind.name === 'chromium') await page.screenshot({path: path.join(folder, 'web-test-screenshot.png')});
@@ -217,10 +220,65 @@ async function runConventions({kind, browser, origin, name}) {
   });
 }
 
+// "Add to Home Screen" and offline play: the manifest as Chromium reads it,
+// with no installability errors, and after one visit the page plays with
+// its server gone. A server of its own: the service worker stays with its
+// origin.
+async function runInstallable({kind, browser, folder, name}) {
+  if (kind.name !== 'chromium') {
+    console.log('# ' + kind.name + ': the manifest and offline play are checked in chromium only');
+    return;
+  }
+  const server = await serve(folder);
+  const {page} = await openPage(browser, server.origin + '/index.html');
+  try {
+    await check(name('the page is an installable app: manifest, theme colour, touch icon; made by this version'), async () => {
+      await waitForLook(page, (l) => l.presents > 0, 5000, 'a first picture');
+      const client = await page.createCDPSession();
+      const manifest = await client.send('Page.getAppManifest');
+      expect(manifest.errors.length === 0, 'manifest errors: ' + JSON.stringify(manifest.errors));
+      const data = JSON.parse(manifest.data);
+      expect(data.display === 'standalone' && data.name && data.theme_color && data.background_color,
+             'the manifest says ' + manifest.data);
+      // Chromium asks for the worker's fetch handler too: wait for it.
+      await within(page.evaluate(() => navigator.serviceWorker.ready.then(() => true)), 5000, 'the service worker');
+      const {installabilityErrors} = await client.send('Page.getInstallabilityErrors');
+      expect(installabilityErrors.length === 0, 'installability errors: ' + JSON.stringify(installabilityErrors));
+      const head = await page.evaluate(async () => {
+        const touch = document.querySelector('link[rel=apple-touch-icon]');
+        const answer = await fetch(touch.href);
+        const image = await createImageBitmap(await answer.blob());
+        return {theme: document.querySelector('meta[name=theme-color]').content, touch: image.width + 'x' + image.height,
+                generator: document.querySelector('meta[name=generator]').content};
+      });
+      const project = fs.readFileSync(path.join(__dirname, '..', '..', 'CMakeLists.txt'), 'utf8');
+      const version = /project\(tvhost VERSION ([0-9.]+)/.exec(project)[1];
+      expect(head.generator === 'tvhost ' + version, 'the page says it is made by ' + head.generator);
+      expect(head.theme === data.theme_color, 'theme-color ' + head.theme + ', the manifest ' + data.theme_color);
+      expect(head.touch === '180x180', 'the touch icon is ' + head.touch);
+    });
+    await check(name('after one visit the page plays with the network gone'), async () => {
+      await within(page.evaluate(() => navigator.serviceWorker.ready.then(() => true)), 5000, 'the service worker');
+      await waitFor(page, () => navigator.serviceWorker.controller !== null, (c) => c, 5000, 'a controlling worker');
+      server.closeAllConnections();
+      await new Promise((resolve) => server.close(resolve));
+      await page.reload({waitUntil: 'load'});
+      const look = await waitForLook(page, (l) => l.presents > 0 && atRest(l), 5000, 'the chomper at rest, offline');
+      const state = await page.evaluate(pageState);
+      expect(state.failure === null, 'offline, the page says: ' + state.failure);
+      expect(look.presents > 0, 'no picture offline');
+    });
+  } finally {
+    await page.close();
+    server.close();
+  }
+}
+
 async function run(context) {
   await runPhone(context);
   await runFailures(context);
   await runConventions(context);
+  await runInstallable(context);
 }
 
 module.exports = {run};

@@ -13,6 +13,7 @@ const {browsers} = require('./browsers');
 const gameChecks = require('./checks_game');
 const pageChecks = require('./checks_page');
 const paceChecks = require('./checks_pace');
+const sketchChecks = require('./checks_sketch');
 
 const folder = path.resolve(process.argv[2] || 'build-web');
 const only = process.argv[3];
@@ -54,6 +55,7 @@ async function main() {
       await gameChecks.run(context);
       await pageChecks.run(context);
       await paceChecks.run(Object.assign({executable}, context));
+      await sketchChecks.run(context);
     } finally {
       await browser.close();
       browser.cleanUp();

@@ -9,7 +9,8 @@ const path = require('path');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const results = [];
 
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+               '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.svg': 'image/svg+xml'};
 
 // Only the files of one folder. `faults` makes the failures a player can
 // meet: {missing: [names]} answers 404, {corrupt: [names]} serves bytes

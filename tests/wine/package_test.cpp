@@ -180,30 +180,33 @@ TEST_F(WindowsResources, VersionNamesTheProductAndTheProjectVersion) {
       << "description: " << info.strings["FileDescription"];
 }
 
+// One image for each size Explorer and the taskbar ask for, each exactly
+// the tool's PNG of the chomper (its own test checks the picture).
 TEST_F(WindowsResources, IconIsTheChomperAsTheIconToolDrawsIt) {
   const Resource* group = find(kGroupIcon, 1);
   ASSERT_NE(group, nullptr) << "no icon group 1 in tvdemo.exe";
   std::vector<GroupIconEntry> entries;
   ASSERT_NO_THROW(entries = parse_group_icon(group->data));
-  ASSERT_EQ(entries.size(), 1u);
-  const GroupIconEntry& entry = entries[0];
-  EXPECT_EQ(entry.width, 64);
-  EXPECT_EQ(entry.height, 64);
-  const Resource* image = find(kIcon, entry.icon_id);
-  ASSERT_NE(image, nullptr) << "the group names icon " << entry.icon_id << ", which is missing";
-  EXPECT_EQ(image->data.size(), entry.bytes);
-
-  // The tool draws the chomper from game/loop.cpp's bytes (its own test
-  // checks the picture); the program must carry exactly that drawing.
-  testx::TempFile png("tvdemo-icon-png");
-  std::vector<std::string> command = {TVHOST_ICON_TOOL, "png", png.path(), "--size", "64"};
-  std::istringstream bytes(TVHOST_CHOMPER_BYTES);
-  for (std::string byte; std::getline(bytes, byte, ',');) command.push_back(byte);
-  ASSERT_EQ(testx::run_command(command), 0) << "the icon tool failed";
-  const std::string drawn = png.contents();
-  EXPECT_EQ(std::string(image->data.begin(), image->data.end()), drawn)
-      << "the embedded icon (" << image->data.size() << " bytes) is not the tool's chomper (" << drawn.size()
-      << " bytes)";
+  const std::vector<int> sizes = {16, 24, 32, 48, 64, 256};
+  ASSERT_EQ(entries.size(), sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const GroupIconEntry& entry = entries[i];
+    SCOPED_TRACE("size " + std::to_string(sizes[i]));
+    EXPECT_EQ(entry.width, sizes[i] % 256);  // 0 is 256
+    EXPECT_EQ(entry.height, sizes[i] % 256);
+    const Resource* image = find(kIcon, entry.icon_id);
+    ASSERT_NE(image, nullptr) << "the group names icon " << entry.icon_id << ", which is missing";
+    EXPECT_EQ(image->data.size(), entry.bytes);
+    testx::TempFile png("tvdemo-icon-png");
+    std::vector<std::string> command = {TVHOST_ICON_TOOL, "png", png.path(), "--size", std::to_string(sizes[i])};
+    std::istringstream bytes(TVHOST_CHOMPER_BYTES);
+    for (std::string byte; std::getline(bytes, byte, ',');) command.push_back(byte);
+    ASSERT_EQ(testx::run_command(command), 0) << "the icon tool failed";
+    const std::string drawn = png.contents();
+    EXPECT_EQ(std::string(image->data.begin(), image->data.end()), drawn)
+        << "the embedded icon (" << image->data.size() << " bytes) is not the tool's chomper (" << drawn.size()
+        << " bytes)";
+  }
 }
 
 }  // namespace

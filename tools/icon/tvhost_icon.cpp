@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Draws a TV bitmap (width, height, rows of bits, leftmost pixel in the top
-// bit) as a square RGBA icon: set bits green, clear bits blue, each TV pixel
-// a square block, centred on a transparent background. Writes a PNG, or an
-// .ico that holds that PNG (the PNG-in-ICO form Windows reads since Vista).
-//   tvhost_icon png|ico OUT [--size N] BYTE...
-// No dependencies: the deflate stream is stored (uncompressed), so the
-// checksums are all there is to compute.
+// bit) as a square icon: set bits green, clear bits blue, each TV pixel a
+// square block, centred with a margin on a transparent background. Writes
+// a compressed PNG, an .ico holding one PNG for each size (the PNG-in-ICO
+// form Windows reads since Vista), or an SVG of the same picture.
+//   tvhost_icon png OUT [--size N] BYTE...
+//   tvhost_icon ico OUT [--size N]... BYTE...
+//   tvhost_icon svg OUT BYTE...
+// No dependencies: the deflate stream is its own (deflate.cpp).
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -15,6 +17,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "deflate.h"
 
 namespace {
 
@@ -47,15 +51,6 @@ uint32_t crc32(const uint8_t* data, size_t length, uint32_t crc = 0) {
   return ~crc;
 }
 
-uint32_t adler32(const Bytes& data) {
-  uint32_t a = 1, b = 0;
-  for (uint8_t byte : data) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  return (b << 16) | a;
-}
-
 void put_be32(Bytes& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
 }
@@ -76,23 +71,6 @@ void put_chunk(Bytes& png, const char type[4], const Bytes& data) {
   put_be32(png, crc32(png.data() + start, png.size() - start));
 }
 
-// A zlib stream of stored deflate blocks (at most 65,535 bytes each).
-Bytes zlib_stored(const Bytes& raw) {
-  Bytes out = {0x78, 0x01};
-  size_t at = 0;
-  do {
-    const size_t length = std::min<size_t>(raw.size() - at, 65535);
-    const bool last = at + length == raw.size();
-    out.push_back(last ? 1 : 0);
-    put_le16(out, uint32_t(length));
-    put_le16(out, uint32_t(~length & 0xFFFF));
-    out.insert(out.end(), raw.begin() + at, raw.begin() + at + length);
-    at += length;
-  } while (at < raw.size());
-  put_be32(out, adler32(raw));
-  return out;
-}
-
 Bytes encode_png(const Image& image) {
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes header;
@@ -106,27 +84,56 @@ Bytes encode_png(const Image& image) {
     raw.push_back(0);  // filter: none
     raw.insert(raw.end(), image.rgba.begin() + y * stride, image.rgba.begin() + (y + 1) * stride);
   }
-  put_chunk(png, "IDAT", zlib_stored(raw));
+  put_chunk(png, "IDAT", icon::zlib_compress(raw));
   put_chunk(png, "IEND", {});
   return png;
 }
 
-// One image, 32 bits a pixel, stored as the PNG itself.
-Bytes wrap_in_ico(const Bytes& png, int size) {
+// One entry for each image, 32 bits a pixel, each stored as its PNG.
+Bytes wrap_in_ico(const std::vector<Bytes>& pngs, const std::vector<int>& sizes) {
   Bytes ico;
   put_le16(ico, 0);  // reserved
   put_le16(ico, 1);  // an icon
-  put_le16(ico, 1);  // one image
-  ico.push_back(uint8_t(size == 256 ? 0 : size));
-  ico.push_back(uint8_t(size == 256 ? 0 : size));
-  ico.push_back(0);  // no palette
-  ico.push_back(0);
-  put_le16(ico, 1);   // planes
-  put_le16(ico, 32);  // bits a pixel
-  put_le32(ico, uint32_t(png.size()));
-  put_le32(ico, 6 + 16);  // the image follows this header and its one entry
-  ico.insert(ico.end(), png.begin(), png.end());
+  put_le16(ico, uint32_t(pngs.size()));
+  uint32_t offset = uint32_t(6 + 16 * pngs.size());  // the images follow the header and the entries
+  for (size_t i = 0; i < pngs.size(); ++i) {
+    ico.push_back(uint8_t(sizes[i] == 256 ? 0 : sizes[i]));
+    ico.push_back(uint8_t(sizes[i] == 256 ? 0 : sizes[i]));
+    ico.push_back(0);  // no palette
+    ico.push_back(0);
+    put_le16(ico, 1);   // planes
+    put_le16(ico, 32);  // bits a pixel
+    put_le32(ico, uint32_t(pngs[i].size()));
+    put_le32(ico, offset);
+    offset += uint32_t(pngs[i].size());
+  }
+  for (const Bytes& png : pngs) ico.insert(ico.end(), png.begin(), png.end());
   return ico;
+}
+
+// The same picture as vectors: a square of (width + 2) x (width + 2) units
+// when the bitmap is wider than tall, one rectangle for each run of set
+// bits on the blue bitmap; crisp edges at any size.
+Bytes encode_svg(const Bitmap& bitmap) {
+  const int side = std::max(bitmap.width, bitmap.height) + 2;
+  // In half units, so that an odd margin still centres.
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + std::to_string(2 * side) + " " +
+                    std::to_string(2 * side) + "\" width=\"256\" height=\"256\" shape-rendering=\"crispEdges\">\n";
+  svg += "<g transform=\"translate(" + std::to_string(2 * side / 2 - bitmap.width) + " " +
+         std::to_string(2 * side / 2 - bitmap.height) + ") scale(2)\" fill=\"#008000\">\n";
+  svg += "<rect width=\"" + std::to_string(bitmap.width) + "\" height=\"" + std::to_string(bitmap.height) +
+         "\" fill=\"#000080\"/>\n";
+  for (int y = 0; y < bitmap.height; ++y) {
+    for (int x = 0; x < bitmap.width;) {
+      if (!bitmap.bit(x, y)) { ++x; continue; }
+      const int start = x;
+      while (x < bitmap.width && bitmap.bit(x, y)) ++x;
+      svg += "<rect x=\"" + std::to_string(start) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+             std::to_string(x - start) + "\" height=\"1\"/>\n";
+    }
+  }
+  svg += "</g>\n</svg>\n";
+  return Bytes(svg.begin(), svg.end());
 }
 
 // The largest whole scale that leaves at least one TV pixel of margin.
@@ -187,23 +194,32 @@ void write_file(const std::string& path, const Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || (std::strcmp(argv[1], "png") != 0 && std::strcmp(argv[1], "ico") != 0)) {
-    std::fprintf(stderr, "usage: tvhost_icon png|ico OUT [--size N] WIDTH HEIGHT BYTE...\n");
+  const std::string format = argc >= 3 ? argv[1] : "";
+  if (format != "png" && format != "ico" && format != "svg") {
+    std::fprintf(stderr, "usage: tvhost_icon png|ico|svg OUT [--size N]... WIDTH HEIGHT BYTE...\n");
     return 2;
   }
-  const bool ico = std::strcmp(argv[1], "ico") == 0;
   const std::string out_path = argv[2];
-  int size = 64;
+  std::vector<int> sizes;
   std::vector<const char*> args(argv + 3, argv + argc);
-  if (!args.empty() && std::strcmp(args[0], "--size") == 0) {
+  while (!args.empty() && std::strcmp(args[0], "--size") == 0) {
     if (args.size() < 2) fail("--size needs a number");
-    size = int(parse_number(args[1], 16, 256, "size"));
+    sizes.push_back(int(parse_number(args[1], 16, 1024, "size")));
     args.erase(args.begin(), args.begin() + 2);
   }
+  if (sizes.empty()) sizes.push_back(64);
+  if (format == "png" && sizes.size() > 1) fail("a PNG has one size");
+  if (format == "svg" && sizes.size() > 1) fail("an SVG has no size");
+  // An .ico names 1 to 256 pixels in a byte (0 for 256).
+  if (format == "ico" && *std::max_element(sizes.begin(), sizes.end()) > 256) fail("bad size: an .ico holds 256 at most");
   const Bitmap bitmap = parse_bitmap(args);
-  if (size / (std::max(bitmap.width, bitmap.height) + 2) < 1)
-    fail("a " + std::to_string(size) + "-pixel icon is too small for this bitmap");
-  const Bytes png = encode_png(draw(bitmap, size));
-  write_file(out_path, ico ? wrap_in_ico(png, size) : png);
+  std::vector<Bytes> pngs;
+  for (int size : sizes) {
+    if (size / (std::max(bitmap.width, bitmap.height) + 2) < 1)
+      fail("a " + std::to_string(size) + "-pixel icon is too small for this bitmap");
+    if (format != "svg") pngs.push_back(encode_png(draw(bitmap, size)));
+  }
+  if (format == "svg") write_file(out_path, encode_svg(bitmap));
+  else write_file(out_path, format == "ico" ? wrap_in_ico(pngs, sizes) : pngs.front());
   return 0;
 }
