@@ -8,7 +8,8 @@ set -euo pipefail
 
 # libdecor's plugin draws the title bar and close button on Wayland; the SDL
 # packages only recommend it.
-build=(g++ cmake make pkg-config libsdl2-dev libwayland-dev libdecor-0-plugin-1-cairo)
+# zlib1g-dev: the icon tool's PNGs (libsdl2-dev brings it too).
+build=(g++ cmake make pkg-config libsdl2-dev libwayland-dev libdecor-0-plugin-1-cairo zlib1g-dev)
 # weston runs the Wayland tests on the test's own X server; zenity is what
 # SDL falls back to for a message box, so the no-display tests can tell that
 # none is shown.
@@ -27,7 +28,9 @@ windows=(g++-mingw-w64-x86-64-posix cmake make libsdl2-dev dpkg-dev zip)
 # libraries, so it works offline. Its test drives Debian's chromium and
 # firefox-esr headless, with npm for the test's one package unless a node
 # with npm is on PATH.
-web=(emscripten cmake make)
+# zlib1g-dev and g++: the icon tool, built for this machine, draws the
+# page's icons.
+web=(emscripten cmake make g++ zlib1g-dev)
 usage="usage: $0 run|test|bench|screenshot|package|package-check|windows|test-windows|wine|web|test-web"
 case "${1:-run}" in
   run) wanted=("${build[@]}") ;;

@@ -7,7 +7,7 @@
 //   tvhost_icon png OUT [--size N] BYTE...
 //   tvhost_icon ico OUT [--size N]... BYTE...
 //   tvhost_icon svg OUT BYTE...
-// No dependencies: the deflate stream is its own (deflate.cpp).
+// zlib compresses the PNGs and gives their checksums.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "deflate.h"
+#include <zlib.h>
 
 namespace {
 
@@ -36,19 +36,16 @@ struct Image {
   Bytes rgba;
 };
 
-uint32_t crc32(const uint8_t* data, size_t length, uint32_t crc = 0) {
-  static const auto table = [] {
-    std::vector<uint32_t> t(256);
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (size_t i = 0; i < length; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+// zlib's stream at its best compression: the icons are drawn once a build.
+Bytes compressed(const Bytes& raw) {
+  uLongf size = compressBound(uLong(raw.size()));
+  Bytes out(size);
+  if (compress2(out.data(), &size, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION) != Z_OK) {
+    std::fprintf(stderr, "tvhost_icon: zlib could not compress the picture\n");
+    std::exit(1);
+  }
+  out.resize(size);
+  return out;
 }
 
 void put_be32(Bytes& out, uint32_t v) {
@@ -68,7 +65,7 @@ void put_chunk(Bytes& png, const char type[4], const Bytes& data) {
   const size_t start = png.size();
   png.insert(png.end(), type, type + 4);
   png.insert(png.end(), data.begin(), data.end());
-  put_be32(png, crc32(png.data() + start, png.size() - start));
+  put_be32(png, uint32_t(crc32(0, png.data() + start, uInt(png.size() - start))));
 }
 
 Bytes encode_png(const Image& image) {
@@ -84,7 +81,7 @@ Bytes encode_png(const Image& image) {
     raw.push_back(0);  // filter: none
     raw.insert(raw.end(), image.rgba.begin() + y * stride, image.rgba.begin() + (y + 1) * stride);
   }
-  put_chunk(png, "IDAT", icon::zlib_compress(raw));
+  put_chunk(png, "IDAT", compressed(raw));
   put_chunk(png, "IEND", {});
   return png;
 }
