@@ -17,6 +17,7 @@
 #include "pacer.h"
 #include "schedule.h"
 #include "sdl/platform.h"
+#include "sdl/scaled_present.h"
 #include "sdl/video.h"
 
 namespace bgi::sdl {
@@ -63,7 +64,7 @@ Key key_of(SDL_Scancode code) {
 
 class Window {
  public:
-  explicit Window(const WindowRequest& request) : request_(request) {}
+  explicit Window(const WindowRequest& request) : request_(request), scaled_(request.width, request.height) {}
 
   bool open(std::string& error);
   [[noreturn]] void run();
@@ -89,6 +90,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   std::vector<uint32_t> staging_;
   SDL_Surface* staging_surface_ = nullptr;
+  ScaledPresent scaled_;  // the client area in the desktop's units
   HeldArrows arrows_;
   bool quit_means_lost_ = false;  // SDL's Wayland driver says a lost compositor this way
   PresentSchedule schedule_{std::chrono::microseconds(16667)};
@@ -108,6 +110,7 @@ bool Window::open(std::string& error) {
     return false;
   }
   platform::window_created(window_);
+  scaled_.fit(window_);
   platform::place_outer_corner(window_, request_.left, request_.top);
   if (!SDL_GetWindowSurface(window_)) {
     const std::string surface_error = sdl_reason();
@@ -163,8 +166,7 @@ void Window::present() {
   if (!platform::own_presenter_active()) {
     surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    direct = surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w == request_.width &&
-             surface->h == request_.height && surface->pitch == request_.width * 4 && !SDL_MUSTLOCK(surface);
+    direct = scaled_.takes_picture_straight(surface);
   }
   const Canvas::Taken taken = take_picture(direct ? static_cast<uint32_t*>(surface->pixels) : staging());
   if (taken.outcome == Canvas::Outcome::pending) {
@@ -174,9 +176,11 @@ void Window::present() {
     return;
   }
   if (!surface) {
-    platform::own_present(staging());
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    platform::own_present(staging(), width, height);
   } else {
-    if (!direct && staging_surface_) SDL_BlitSurface(staging_surface_, nullptr, surface, nullptr);
+    if (!direct) scaled_.show(staging(), staging_surface_, surface);
     SDL_UpdateWindowSurface(window_);
   }
 
@@ -211,6 +215,11 @@ void Window::handle(const SDL_Event& event) {
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
         schedule_.pixels_lost();
+        break;
+      // On a monitor of another scale: the new size, the same picture.
+      case SDL_WINDOWEVENT_MOVED:
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        if (scaled_.fit(window_)) schedule_.pixels_lost();
         break;
       // A key released while another window has the focus never reports here.
       case SDL_WINDOWEVENT_FOCUS_LOST:
