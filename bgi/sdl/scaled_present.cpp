@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sdl/scaled_present.h"
 
+#include <algorithm>
+
 #include "sdl/platform.h"
 
 namespace bgi::sdl {
@@ -9,6 +11,12 @@ bool ScaledPresent::fit(SDL_Window* window) {
   SDL_Rect work{};
   const int display = SDL_GetWindowDisplayIndex(window);
   if (display < 0 || SDL_GetDisplayUsableBounds(display, &work) != 0) work = SDL_Rect{};
+  // The frame too, where its size is known before the window shows (not on X11).
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (work.w > 0 && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+    work.w = std::max(1, work.w - left - right);
+    work.h = std::max(1, work.h - top - bottom);
+  }
   const ShownSize size = shown_size(picture_.width, picture_.height, platform::desktop_scale(window), work.w, work.h);
   if (size == wanted_) return false;
   wanted_ = size;
