@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "scaled_picture.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "chomper.h"
+#include "wait.h"
 
 namespace e2e {
 namespace {
@@ -18,6 +22,19 @@ int source_of(int shown_index, int shown_size, int picture_size) {
 // The first screen index that shows a picture index.
 int first_shown(int picture_index, int shown_size, int picture_size) {
   return static_cast<int>((int64_t{picture_index} * shown_size + picture_size - 1) / picture_size);
+}
+
+// Lengths of the runs of one colour along a screen row, from x on, while
+// the colour is green or blue.
+std::vector<int> sprite_runs(const testx::Picture& shown, int x, int y) {
+  std::vector<int> runs;
+  for (; x < shown.width; ++x) {
+    const uint32_t rgb = shown.at(x, y);
+    if (rgb != kGreen && rgb != kBlue) break;
+    if (runs.empty() || rgb != shown.at(x - 1, y)) runs.push_back(0);
+    ++runs.back();
+  }
+  return runs;
 }
 
 }  // namespace
@@ -68,6 +85,46 @@ Box chomper_box(const testx::Picture& shown, double factor) {
     }
   if (max_x < 0) return {0, 0, 0, 0};
   return {min_x, min_y, max_x - min_x + 1, max_y - min_y + 1};
+}
+
+bool top_row_blocks_right(const testx::Picture& shown, const Box& box, double factor, std::string* why) {
+  const std::vector<int> runs = sprite_runs(shown, box.left, box.top + int(kScale * factor / 2));
+  const int blocks[] = {2, 4, 2};
+  std::string seen;
+  for (int run : runs) seen += " " + std::to_string(run);
+  *why = "runs along the sprite's top row:" + seen;
+  if (runs.size() != 3) return false;
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(runs[size_t(i)] - blocks[i] * kScale * factor) > 1) return false;
+  return true;
+}
+
+
+bool wait_for_sharp_chomper(Display* x, Window window, testx::Size client, std::chrono::milliseconds timeout,
+                            testx::Picture& shown, testx::Picture& picture, std::string& why) {
+  const double factor = double(client.width) / 600;
+  // A ball's outline may cross the sprite's top row in some grabs.
+  return testx::wait_until(
+      [&] {
+        const auto grabbed = testx::grab(x, window);
+        if (!grabbed || grabbed->width != client.width || grabbed->height != client.height) return false;
+        shown = *grabbed;
+        picture = unscaled(shown, {600, 480});
+        return shows_chomper(picture, kRest) && top_row_blocks_right(shown, chomper_box(shown, factor), factor, &why);
+      },
+      timeout);
+}
+
+void expect_sharp(const testx::Picture& shown, const testx::Picture& picture) {
+  const double factor = double(shown.width) / 600;
+  const Box box = chomper_box(shown, factor);
+  EXPECT_NEAR(box.width, 8 * kScale * factor, 1);
+  EXPECT_NEAR(box.height, 7 * kScale * factor, 1);
+  EXPECT_NEAR(box.left, kRest.tv_x * kScale * factor, 1);
+  EXPECT_NEAR(box.top, kRest.tv_y * kScale * factor, 1);
+  std::string where;
+  EXPECT_EQ(pixels_off_rule(shown, picture, &where), 0) << "screen pixels off the scaled picture at" << where;
+  EXPECT_EQ(count_foreign(shown), 0) << "colours that are none of the game's: the picture was filtered";
 }
 
 }  // namespace e2e

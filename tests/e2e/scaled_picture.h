@@ -5,6 +5,7 @@
 #ifndef TVHOST_TESTS_E2E_SCALED_PICTURE_H
 #define TVHOST_TESTS_E2E_SCALED_PICTURE_H
 
+#include <chrono>
 #include <string>
 
 #include "xwindow.h"
@@ -27,6 +28,21 @@ struct Box {
   int left, top, width, height;
 };
 Box chomper_box(const testx::Picture& shown, double factor);
+
+// Whether the sprite's top row, 0x3C in every animation frame, is two blue
+// blocks, four green and two blue, each block 5 x f screen pixels wide
+// (within one where f is not whole); why says what it found.
+bool top_row_blocks_right(const testx::Picture& shown, const Box& box, double factor, std::string* why);
+
+// The grab of a window at factor that shows the chomper at rest, sharp
+// (the picture it shows left in picture); false if none did in timeout.
+bool wait_for_sharp_chomper(Display* x, Window window, testx::Size client, std::chrono::milliseconds timeout,
+                            testx::Picture& shown, testx::Picture& picture, std::string& why);
+
+// The checks of a sharp grab at the client area's size: the sprite 8 x 7
+// blocks of 5 x f where the rule puts them, every screen pixel the picture
+// scaled by the rule, and only the game's colours.
+void expect_sharp(const testx::Picture& shown, const testx::Picture& picture);
 
 }  // namespace e2e
 
