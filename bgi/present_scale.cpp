@@ -24,6 +24,11 @@ void repeat_row(const uint32_t* from, uint32_t* to, int width) {
     for (int i = 0; i < K; ++i) to[x * K + i] = from[x];
 }
 
+// The inverse of the map: ceil(i * to / from).
+int first_showing(int i, int from, int to) {
+  return from > 0 ? static_cast<int>((int64_t{i} * to + from - 1) / from) : 0;
+}
+
 }  // namespace
 
 ShownSize shown_size(int width, int height, double factor, int work_width, int work_height) {
@@ -52,24 +57,30 @@ void PresentScaler::set_sizes(ShownSize from, ShownSize to) {
   whole_columns_ = from.width > 0 && to.width % from.width == 0 ? to.width / from.width : 0;
 }
 
-void PresentScaler::scale(const uint32_t* from, void* to, size_t to_pitch) const {
+int PresentScaler::first_column_showing(int i) const { return first_showing(i, from_.width, to_.width); }
+int PresentScaler::first_row_showing(int i) const { return first_showing(i, from_.height, to_.height); }
+
+void PresentScaler::scale_part(const uint32_t* from, void* to, size_t to_pitch, Part part) const {
   auto* bytes = static_cast<unsigned char*>(to);
-  const size_t row_bytes = static_cast<size_t>(to_.width) * sizeof(uint32_t);
-  for (int y = 0; y < to_.height; ++y) {
+  const int first_x = first_column_showing(part.left), end_x = first_column_showing(part.right);
+  const int first_y = first_row_showing(part.top), end_y = first_row_showing(part.bottom);
+  const size_t span_bytes = static_cast<size_t>(end_x - first_x) * sizeof(uint32_t);
+  for (int y = first_y; y < end_y; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(bytes + static_cast<size_t>(y) * to_pitch);
     const uint32_t source = source_row_[static_cast<size_t>(y)];
-    if (y > 0 && source == source_row_[static_cast<size_t>(y) - 1]) {
-      std::memcpy(row, bytes + static_cast<size_t>(y - 1) * to_pitch, row_bytes);
+    if (y > first_y && source == source_row_[static_cast<size_t>(y) - 1]) {
+      std::memcpy(row + first_x, reinterpret_cast<uint32_t*>(bytes + static_cast<size_t>(y - 1) * to_pitch) + first_x,
+                  span_bytes);
       continue;
     }
     const uint32_t* line = from + static_cast<size_t>(source) * from_.width;
     switch (whole_columns_) {
-      case 1: std::memcpy(row, line, row_bytes); break;
-      case 2: repeat_row<2>(line, row, from_.width); break;
-      case 3: repeat_row<3>(line, row, from_.width); break;
-      case 4: repeat_row<4>(line, row, from_.width); break;
+      case 1: std::memcpy(row + first_x, line + part.left, span_bytes); break;
+      case 2: repeat_row<2>(line + part.left, row + first_x, part.right - part.left); break;
+      case 3: repeat_row<3>(line + part.left, row + first_x, part.right - part.left); break;
+      case 4: repeat_row<4>(line + part.left, row + first_x, part.right - part.left); break;
       default:
-        for (int x = 0; x < to_.width; ++x) row[x] = line[source_column_[static_cast<size_t>(x)]];
+        for (int x = first_x; x < end_x; ++x) row[x] = line[source_column_[static_cast<size_t>(x)]];
         break;
     }
   }

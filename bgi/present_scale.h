@@ -38,7 +38,18 @@ class PresentScaler {
 
   // from: from().width * from().height pixels, rows packed; to: rows of
   // to().width pixels, to_pitch bytes apart.
-  void scale(const uint32_t* from, void* to, size_t to_pitch) const;
+  void scale(const uint32_t* from, void* to, size_t to_pitch) const {
+    scale_part(from, to, to_pitch, {0, 0, from_.width, from_.height});
+  }
+  // Only the screen pixels that show the picture's rectangle.
+  struct Part {
+    int left, top, right, bottom;  // picture pixels, right and bottom one past
+  };
+  void scale_part(const uint32_t* from, void* to, size_t to_pitch, Part part) const;
+  // The first screen column (row) that shows picture column (row) i; i may
+  // be the width (height), for the end of the last.
+  int first_column_showing(int i) const;
+  int first_row_showing(int i) const;
 
  private:
   ShownSize from_, to_;

@@ -2,10 +2,18 @@
 #include "sdl/scaled_present.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "sdl/platform.h"
 
 namespace bgi::sdl {
+namespace {
+
+// Picture pixels a side of the squares compared with what the screen
+// shows: about a ball's size, so a moving ball sends a few.
+constexpr int kTile = 32;
+
+}  // namespace
 
 bool ScaledPresent::fit(SDL_Window* window) {
   SDL_Rect work{};
@@ -33,15 +41,19 @@ bool ScaledPresent::takes_picture_straight(const SDL_Surface* surface) const {
 
 // To the surface's own size, whatever was asked: a window manager may keep
 // the window at another, and the picture still fills it.
-void ScaledPresent::show(const uint32_t* picture, SDL_Surface* picture_surface, SDL_Surface* surface) {
+void ScaledPresent::show(SDL_Window* window, const uint32_t* picture, SDL_Surface* picture_surface,
+                         SDL_Surface* surface) {
   const ShownSize size{surface->w, surface->h};
   if (size == picture_) {
     if (picture_surface) SDL_BlitSurface(picture_surface, nullptr, surface, nullptr);
+    SDL_UpdateWindowSurface(window);
     return;
   }
   scaler_.set_sizes(picture_, size);
   if (surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface)) {
+    if (show_changes(window, picture, surface)) return;
     scaler_.scale(picture, surface->pixels, static_cast<size_t>(surface->pitch));
+    SDL_UpdateWindowSurface(window);
     return;
   }
   // Scaled in the picture's format, then converted by SDL's blit.
@@ -54,6 +66,52 @@ void ScaledPresent::show(const uint32_t* picture, SDL_Surface* picture_surface, 
   }
   scaler_.scale(picture, scaled_.data(), static_cast<size_t>(size.width) * 4);
   SDL_BlitSurface(scaled_surface_, nullptr, surface, nullptr);
+  SDL_UpdateWindowSurface(window);
+}
+
+// The scaled picture is f * f times the pixels, and most of a game's
+// picture stays as it was from one present to the next: only the tiles
+// that changed are scaled and sent, each run of them along a row of tiles
+// as one rectangle.
+bool ScaledPresent::show_changes(SDL_Window* window, const uint32_t* picture, SDL_Surface* surface) {
+  const size_t width = static_cast<size_t>(picture_.width);
+  const size_t pixels = width * static_cast<size_t>(picture_.height);
+  // A new surface (SDL makes one on a resize) holds nothing yet.
+  const ShownSize size{surface->w, surface->h};
+  if (send_all_ || surface != shown_on_ || size != shown_at_ || shown_.size() != pixels) {
+    send_all_ = false;
+    shown_on_ = surface;
+    shown_at_ = size;
+    shown_.assign(picture, picture + pixels);
+    return false;
+  }
+  changed_.clear();
+  const auto send = [&](PresentScaler::Part part) {
+    scaler_.scale_part(picture, surface->pixels, static_cast<size_t>(surface->pitch), part);
+    const int left = scaler_.first_column_showing(part.left), top = scaler_.first_row_showing(part.top);
+    changed_.push_back(SDL_Rect{left, top, scaler_.first_column_showing(part.right) - left,
+                                scaler_.first_row_showing(part.bottom) - top});
+  };
+  for (int top = 0; top < picture_.height; top += kTile) {
+    const int bottom = std::min(picture_.height, top + kTile);
+    int run_left = -1;
+    for (int left = 0; left < picture_.width; left += kTile) {
+      const int right = std::min(picture_.width, left + kTile);
+      const size_t span = static_cast<size_t>(right - left) * sizeof(uint32_t);
+      bool changed = false;
+      for (int y = top; y < bottom; ++y) {
+        const size_t at = static_cast<size_t>(y) * width + static_cast<size_t>(left);
+        if (std::memcmp(picture + at, shown_.data() + at, span) == 0) continue;
+        std::memcpy(shown_.data() + at, picture + at, span);
+        changed = true;
+      }
+      if (changed && run_left < 0) run_left = left;
+      if (!changed && run_left >= 0) send({run_left, top, left, bottom}), run_left = -1;
+    }
+    if (run_left >= 0) send({run_left, top, picture_.width, bottom});
+  }
+  if (!changed_.empty()) SDL_UpdateWindowSurfaceRects(window, changed_.data(), static_cast<int>(changed_.size()));
+  return true;
 }
 
 }  // namespace bgi::sdl

@@ -179,9 +179,10 @@ void Window::present() {
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     platform::own_present(staging(), width, height);
-  } else {
-    if (!direct) scaled_.show(staging(), staging_surface_, surface);
+  } else if (direct) {
     SDL_UpdateWindowSurface(window_);
+  } else {
+    scaled_.show(window_, staging(), staging_surface_, surface);
   }
 
   // The refresh period runs from copy to copy; a copy at a boundary starts
@@ -215,11 +216,12 @@ void Window::handle(const SDL_Event& event) {
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
         schedule_.pixels_lost();
+        scaled_.pixels_lost();
         break;
       // On a monitor of another scale: the new size, the same picture.
       case SDL_WINDOWEVENT_MOVED:
       case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-        if (scaled_.fit(window_)) schedule_.pixels_lost();
+        if (scaled_.fit(window_)) schedule_.pixels_lost(), scaled_.pixels_lost();
         break;
       // A key released while another window has the focus never reports here.
       case SDL_WINDOWEVENT_FOCUS_LOST:

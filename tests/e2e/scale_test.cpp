@@ -5,9 +5,11 @@
 // whole block of the grab, the sprite's blocks 5 x f screen pixels wide.
 #include <iostream>
 #include <ostream>
+#include <set>
 #include <thread>
 
 #include "scaled_picture.h"
+#include "sketch_session.h"
 #include "tvdemo_fixture.h"
 #include "wait.h"
 
@@ -62,6 +64,38 @@ TEST_F(LargeScaleDesktop, ClientAreaNoLargerThanTheScreen) {
   EXPECT_LE(size.width, 1280);
   EXPECT_LE(size.height, 1024);
   EXPECT_NEAR(size.width * 4, size.height * 5, 5) << "not the picture's shape";
+}
+
+// A sketch that clears and redraws its moving circle each frame, scaled:
+// every grab shows one whole circle and nothing of an earlier one, and the
+// circle moves, so every part of the picture that changed reached the
+// screen.
+class ScaledFrames : public SketchSession {};
+
+TEST_F(ScaledFrames, EachGrabShowsTheCircleAndNothingOfAnEarlierOne) {
+  testx::set_resources(x_.get(), "Xft.dpi:\t192\n");
+  ASSERT_NO_FATAL_FAILURE(start({FRAMES_SKETCH_PATH, "clear-mark"}));
+  const testx::Size size = testx::window_size(x_.get(), window_);
+  ASSERT_EQ(size.width, 1200);
+  ASSERT_EQ(size.height, 960);
+  const size_t circle_pixels = testx::circle_outline(10 * kScale).size();
+  int whole_circles = 0, grabs = 0;
+  std::set<int> places;  // screen x of the circle's centre
+  for (const testx::Picture& shown : grab_many(100)) {
+    if (shown.width != size.width || shown.height != size.height) continue;
+    ++grabs;
+    const testx::Picture picture = unscaled(shown, {600, 480});
+    std::string where;
+    EXPECT_EQ(pixels_off_rule(shown, picture, &where), 0) << "grab " << grabs << ": off the scaled picture at" << where;
+    const int white = count_colour(picture, kWhite);
+    EXPECT_LE(size_t(white), circle_pixels) << "grab " << grabs << ": white left of an earlier circle";
+    const int at = circle_at(picture, kWhite);
+    whole_circles += size_t(white) == circle_pixels && at >= 0;
+    if (at >= 0) places.insert(at);
+  }
+  EXPECT_GE(grabs, 90);
+  EXPECT_GE(places.size(), 20u) << "the circle hardly moved on screen";
+  EXPECT_GE(whole_circles, grabs * 9 / 10) << "of " << grabs << " grabs";
 }
 
 }  // namespace
