@@ -102,9 +102,13 @@ bool Window::open(std::string& error) {
   wake_event.store(SDL_RegisterEvents(1), std::memory_order_relaxed);
 
   // Hidden until its surface exists: making the surface after showing can
-  // recreate the X window and lose its size hints.
+  // recreate the X window and lose its size hints. High DPI: on Wayland
+  // SDL then hands the compositor a buffer at the output's scale, its own
+  // nearest-neighbour stretch of the surface, so that a compositor that
+  // filters does not blur it; X11 and Windows (SDL's DPI scaling off)
+  // ignore it.
   window_ = SDL_CreateWindow(request_.title.c_str(), request_.left, request_.top, request_.width,
-                             request_.height, SDL_WINDOW_HIDDEN);
+                             request_.height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     error = "Could not open the window: " + sdl_reason();
     return false;
