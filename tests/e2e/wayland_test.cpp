@@ -51,6 +51,14 @@ class OnWayland : public testing::Test {
       config << "[core]\nidle-time=0\n[shell]\nanimation=none\nstartup-animation=none\n"
                 "close-animation=none\nfocus-animation=none\n";
     }
+    // weston draws its pointer over what it shows: at scale 2 the test
+    // looks at every pixel of the window, so the pointer waits outside
+    // weston's X window (the screen is larger) before weston starts.
+    if (scale_ != 1) {
+      ASSERT_EQ(testx::run_xdotool(server_.display_env(), {"mousemove", std::to_string(kOutputWidth * scale_ + 100),
+                                                           std::to_string(kOutputHeight * scale_ + 30)}),
+                0);
+    }
     weston_ = std::make_unique<testx::ChildProcess>(
         std::vector<std::string>{"weston", "--config=" + weston_config_.path(), "--backend=x11-backend.so",
                                  std::string("--socket=") + kSocket,
