@@ -70,9 +70,9 @@ void ScaledPresent::show(SDL_Window* window, const uint32_t* picture, SDL_Surfac
 }
 
 // The scaled picture is f * f times the pixels, and most of a game's
-// picture stays as it was from one present to the next: only the tiles
-// that changed are scaled and sent, each run of them along a row of tiles
-// as one rectangle.
+// picture stays as it was from one present to the next: only what changed
+// in each run of changed tiles along a row of tiles is scaled and sent, as
+// one rectangle.
 bool ScaledPresent::show_changes(SDL_Window* window, const uint32_t* picture, SDL_Surface* surface) {
   const size_t width = static_cast<size_t>(picture_.width);
   const size_t pixels = width * static_cast<size_t>(picture_.height);
@@ -92,23 +92,39 @@ bool ScaledPresent::show_changes(SDL_Window* window, const uint32_t* picture, SD
     changed_.push_back(SDL_Rect{left, top, scaler_.first_column_showing(part.right) - left,
                                 scaler_.first_row_showing(part.bottom) - top});
   };
+  using Part = PresentScaler::Part;
   for (int top = 0; top < picture_.height; top += kTile) {
     const int bottom = std::min(picture_.height, top + kTile);
-    int run_left = -1;
+    Part run{};
+    bool in_run = false;
     for (int left = 0; left < picture_.width; left += kTile) {
       const int right = std::min(picture_.width, left + kTile);
       const size_t span = static_cast<size_t>(right - left) * sizeof(uint32_t);
-      bool changed = false;
+      // The tile's changes, to the pixel: a ball's outline crosses a
+      // corner of most tiles it touches.
+      Part box{right, bottom, left, top};
       for (int y = top; y < bottom; ++y) {
         const size_t at = static_cast<size_t>(y) * width + static_cast<size_t>(left);
-        if (std::memcmp(picture + at, shown_.data() + at, span) == 0) continue;
-        std::memcpy(shown_.data() + at, picture + at, span);
-        changed = true;
+        const uint32_t* now = picture + at;
+        uint32_t* before = shown_.data() + at;
+        if (std::memcmp(now, before, span) == 0) continue;
+        int first = 0, last = right - left - 1;
+        while (now[first] == before[first]) ++first;
+        while (now[last] == before[last]) --last;
+        std::memcpy(before, now, span);
+        box = {std::min(box.left, left + first), std::min(box.top, y), std::max(box.right, left + last + 1), y + 1};
       }
-      if (changed && run_left < 0) run_left = left;
-      if (!changed && run_left >= 0) send({run_left, top, left, bottom}), run_left = -1;
+      const bool changed = box.right > box.left;
+      if (changed && in_run) {
+        run = {std::min(run.left, box.left), std::min(run.top, box.top), std::max(run.right, box.right),
+               std::max(run.bottom, box.bottom)};
+      } else if (changed) {
+        run = box, in_run = true;
+      } else if (in_run) {
+        send(run), in_run = false;
+      }
     }
-    if (run_left >= 0) send({run_left, top, picture_.width, bottom});
+    if (in_run) send(run);
   }
   if (!changed_.empty()) SDL_UpdateWindowSurfaceRects(window, changed_.data(), static_cast<int>(changed_.size()));
   return true;
