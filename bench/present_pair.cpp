@@ -17,32 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "present_samples.h"
 #include "report.h"
-
-namespace bench {
-namespace {
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// The "@present" samples a command prints; false when it failed.
-bool samples_of(const std::string& command, std::vector<double>& ms) {
-  std::fflush(nullptr);
-  FILE* child = popen((command + " 2>&1").c_str(), "r");
-  if (!child) return false;
-  char line[256];
-  double value;
-  size_t before = ms.size();
-  while (std::fgets(line, sizeof line, child))
-    if (std::sscanf(line, "@present\t%lf", &value) == 1) ms.push_back(value);
-  return pclose(child) == 0 && ms.size() > before;
-}
-
-}  // namespace
-}  // namespace bench
 
 int main(int argc, char** argv) {
   using namespace bench;

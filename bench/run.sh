@@ -44,7 +44,7 @@ cmake -S "$root" -B "$build" -DTVHOST_BENCH=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD
       >"$logs/build.log" 2>&1 &&
   cmake --build "$build" -j "$jobs" \
       --target tvdemo bench_draw_cost bench_window bench_whole_frames bench_start_close bench_game_run \
-      bench_sdl_floor bench_present_pair bench_play refresh_preload >>"$logs/build.log" 2>&1 ||
+      bench_sdl_floor bench_present_pair bench_present_scaled bench_play refresh_preload >>"$logs/build.log" 2>&1 ||
   build_failed build.log
 # As the Makefile's package target sets them; a subshell, so that the other
 # builds keep their own flags.
@@ -65,7 +65,8 @@ fi
 # (compositor, other windows) of whoever runs them. The second, at depth 16
 # (an RGB565 surface, so each present adds a conversion blit), and the third,
 # at depth 8 (no visual SDL's surface can take: the window's own presenter),
-# are only for information.
+# are only for information. The fourth, at 1600 x 1200 with Xft.dpi 192 in
+# its resources (a desktop at 200 %), shows the window scaled to 1200 x 960.
 scratch=$(mktemp -d) || exit 2
 servers=()
 cleanup() {
@@ -79,12 +80,13 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 2' INT TERM HUP
 
-# start_xvfb NAME DEPTH: starts a server; its display number is left in
-# $started (no subshell, so that cleanup knows the server).
+# start_xvfb NAME DEPTH [SIZE]: starts a server (1024x768 unless SIZE);
+# its display number is left in $started (no subshell, so that cleanup
+# knows the server).
 # -noreset: the server keeps its state between the programs' connections.
 start_xvfb() {
-  local name=$1 depth=$2 number=$scratch/$1.display
-  Xvfb -displayfd 3 -screen 0 "1024x768x$depth" -nolisten tcp -noreset 3>"$number" 2>"$logs/xvfb-$name.log" &
+  local name=$1 depth=$2 size=${3:-1024x768} number=$scratch/$1.display
+  Xvfb -displayfd 3 -screen 0 "${size}x$depth" -nolisten tcp -noreset 3>"$number" 2>"$logs/xvfb-$name.log" &
   servers+=($!)
   for _ in $(seq 100); do
     grep -q '^[0-9][0-9]*$' "$number" 2>/dev/null && break
@@ -103,9 +105,15 @@ start_xvfb depth16 16 || exit 2
 display16=$started
 start_xvfb depth8 8 || exit 2
 display8=$started
+start_xvfb scaled 24 1600x1200 || exit 2
+display_scaled=$started
+# As xrdb leaves it; -noreset keeps it for the programs that connect later.
+xprop -display ":$display_scaled" -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t192\n')" &&
+  xprop -display ":$display_scaled" -root RESOURCE_MANAGER | grep -q 'Xft.dpi:\\t192' ||
+  { say "could not set Xft.dpi on :$display_scaled (xprop, Debian package x11-utils)"; exit 2; }
 export DISPLAY=":$display"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER  # measure the X11 path on that server
-say "Xvfb on $DISPLAY (depth 24), :$display16 (depth 16) and :$display8 (depth 8)"
+say "Xvfb on $DISPLAY (depth 24), :$display16 (depth 16), :$display8 (depth 8) and :$display_scaled (Xft.dpi 192)"
 
 rows=$scratch/rows
 failed=0
@@ -136,6 +144,7 @@ run whole_frames 120 "$build/bench/bench_whole_frames"
 pair=("$build/bench/bench_window" "$build/bench/bench_sdl_floor")
 run present_pair 120 "$build/bench/bench_present_pair" "depth 24" 1.1 "${pair[@]}"
 run present_pair_depth16 120 env DISPLAY=":$display16" "$build/bench/bench_present_pair" "depth 16" 0 "${pair[@]}"
+run present_scaled 120 "$build/bench/bench_present_scaled" 2.0 "$build/bench/bench_window" ":$display_scaled"
 run present_pair_depth8 120 env DISPLAY=":$display8" "$build/bench/bench_present_pair" "depth 8 (own visual)" 0 "${pair[@]}"
 run start_close 240 "$build/bench/bench_start_close" "$build/tvdemo" "$build/bench/bench_sdl_floor"
 run game_run $((soak + 60)) "$build/bench/bench_game_run" "$build/tvdemo"

@@ -39,6 +39,11 @@ void window_created(SDL_Window* window);       // still hidden, no surface yet
 void place_outer_corner(SDL_Window* window, int left, int top);
 void before_window_shown(SDL_Window* window);  // its surface made
 
+// The desktop's scale where the window is: screen pixels to one of the
+// desktop's units (1.5 at 150 %). 1 where the desktop does not scale, or
+// scales the window's pixels itself (Wayland's compositor).
+double desktop_scale(SDL_Window* window);
+
 // Whether the "Error" box can be shown even when the video start found no
 // display: a desktop that always has one to show it on.
 bool error_box_without_display();
@@ -47,10 +52,11 @@ bool error_box_without_display();
 void error_box_showing(bool showing);
 
 // A presenter of our own, for a window whose pixels SDL's window surface
-// cannot take. open() says why it cannot either.
+// cannot take. open() says why it cannot either. The picture is width x
+// height; it is shown scaled to the client area's size, shown.
 bool open_own_presenter(SDL_Window* window, int width, int height, std::string& error);
 bool own_presenter_active();
-void own_present(const uint32_t* rgb);  // 0x00RRGGBB, width * height
+void own_present(const uint32_t* rgb, int shown_width, int shown_height);  // rgb: 0x00RRGGBB, width * height
 
 }  // namespace bgi::platform
 

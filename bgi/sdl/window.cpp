@@ -17,6 +17,7 @@
 #include "paced_wait.h"
 #include "schedule.h"
 #include "sdl/platform.h"
+#include "sdl/scaled_present.h"
 #include "sdl/video.h"
 #include "sdl/window_icon.h"
 
@@ -51,7 +52,7 @@ Key key_of(SDL_Scancode code) {
 
 class Window {
  public:
-  explicit Window(const WindowRequest& request) : request_(request) {}
+  explicit Window(const WindowRequest& request) : request_(request), scaled_(request.width, request.height) {}
 
   bool open(std::string& error);
   [[noreturn]] void run();
@@ -73,6 +74,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   std::vector<uint32_t> staging_;
   SDL_Surface* staging_surface_ = nullptr;
+  ScaledPresent scaled_;  // the client area in the desktop's units
   HeldArrows arrows_;
   bool quit_means_lost_ = false;  // SDL's Wayland driver says a lost compositor this way
   PresentSchedule schedule_{std::chrono::microseconds(16667)};
@@ -87,15 +89,20 @@ bool Window::open(std::string& error) {
   wake_event.store(SDL_RegisterEvents(1), std::memory_order_relaxed);
 
   // Hidden until its surface exists: making the surface after showing can
-  // recreate the X window and lose its size hints.
+  // recreate the X window and lose its size hints. High DPI: on Wayland
+  // SDL then hands the compositor a buffer at the output's scale, its own
+  // nearest-neighbour stretch of the surface, so that a compositor that
+  // filters does not blur it; X11 and Windows (SDL's DPI scaling off)
+  // ignore it.
   window_ = SDL_CreateWindow(request_.title.c_str(), request_.left, request_.top, request_.width,
-                             request_.height, SDL_WINDOW_HIDDEN);
+                             request_.height, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     error = "Could not open the window: " + sdl_reason();
     return false;
   }
   set_window_icon(window_);
   platform::window_created(window_);
+  scaled_.fit(window_);
   platform::place_outer_corner(window_, request_.left, request_.top);
   if (!SDL_GetWindowSurface(window_)) {
     const std::string surface_error = sdl_reason();
@@ -157,8 +164,7 @@ void Window::present() {
   if (!platform::own_presenter_active()) {
     surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    direct = surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->w == request_.width &&
-             surface->h == request_.height && surface->pitch == request_.width * 4 && !SDL_MUSTLOCK(surface);
+    direct = scaled_.takes_picture_straight(surface);
   }
   uint32_t* const picture = direct ? static_cast<uint32_t*>(surface->pixels) : staging();
   const Canvas::Published shown = request_.canvas->copy_published(picture);
@@ -166,10 +172,13 @@ void Window::present() {
   pixels_lost_ = false;
   if (const PresentObserver observer = present_observer.load()) observer(picture, shown.whole_frame);
   if (!surface) {
-    platform::own_present(picture);
-  } else {
-    if (!direct && staging_surface_) SDL_BlitSurface(staging_surface_, nullptr, surface, nullptr);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    platform::own_present(picture, width, height);
+  } else if (direct) {
     SDL_UpdateWindowSurface(window_);
+  } else {
+    scaled_.show(window_, staging(), staging_surface_, surface);
   }
 
   const int64_t start_ns = nanoseconds(started), shown_ns = nanoseconds(Clock::now());
@@ -203,10 +212,17 @@ void Window::handle(const SDL_Event& event) {
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
         pixels_lost_ = true;
+        scaled_.pixels_lost();
         break;
+      // Another display: its rate, and for its scale the new size, the
+      // same picture.
       case SDL_WINDOWEVENT_MOVED:
       case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         read_refresh();
+        if (scaled_.fit(window_)) {
+          pixels_lost_ = true;
+          scaled_.pixels_lost();
+        }
         break;
       // A key released while another window has the focus never reports here.
       case SDL_WINDOWEVENT_FOCUS_LOST:

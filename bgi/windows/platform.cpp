@@ -13,11 +13,12 @@ namespace bgi::platform {
 void name_window_thread() {}
 
 bool prepare_video_start(const char*& drivers, std::string&) {
-  // One window pixel is one screen pixel at any display scaling: the
-  // manifest declares the program per-monitor DPI aware (so Windows does
-  // not stretch it), and SDL must neither scale the window by the DPI nor
-  // change the awareness, whatever the environment asks for. The awareness
-  // is also set here for programs built without our manifest.
+  // The window sizes itself by the monitor's DPI and scales the picture
+  // sharp (desktop_scale): the manifest declares the program per-monitor
+  // DPI aware (so Windows does not stretch it, blurred), and SDL must
+  // neither scale the window by the DPI nor change the awareness, whatever
+  // the environment asks for. The awareness is also set here for programs
+  // built without our manifest.
   SDL_SetHintWithPriority(SDL_HINT_WINDOWS_DPI_SCALING, "0", SDL_HINT_OVERRIDE);
   SDL_SetHintWithPriority(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2", SDL_HINT_OVERRIDE);
   drivers = nullptr;  // SDL's own Windows driver
@@ -68,6 +69,15 @@ void place_outer_corner(SDL_Window* window, int left, int top) {
 
 void before_window_shown(SDL_Window*) {}
 
+// The monitor's own DPI (SDL asks GetDpiForMonitor, as the program is
+// per-monitor aware); 96 is 100 %.
+double desktop_scale(SDL_Window* window) {
+  float dpi = 0;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) != 0 || !(dpi > 0)) return 1;
+  return dpi / 96.0;
+}
+
 // A GUI program's stderr goes nowhere, and Windows always has a desktop
 // for the box, whatever failed.
 bool error_box_without_display() { return true; }
@@ -82,6 +92,6 @@ bool open_own_presenter(SDL_Window*, int, int, std::string& error) {
   return false;
 }
 bool own_presenter_active() { return false; }
-void own_present(const uint32_t*) {}
+void own_present(const uint32_t*, int, int) {}
 
 }  // namespace bgi::platform

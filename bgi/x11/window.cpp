@@ -3,6 +3,9 @@
 // set.
 #include "x11.h"
 
+#include "sdl/platform.h"
+#include "xft_dpi.h"
+
 namespace bgi::x11 {
 
 bool window_info(SDL_Window* window, SDL_SysWMinfo& info) {
@@ -29,3 +32,15 @@ void offer_no_maximise(SDL_Window* window) {
 }
 
 }  // namespace bgi::x11
+
+namespace bgi::platform {
+
+// The resources as the server had them when SDL connected. Without X11
+// (Wayland) the compositor scales the window's buffer itself.
+double desktop_scale(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (!x11::window_info(window, info)) return 1;
+  return x11::scale_from_resources(XResourceManagerString(info.info.x11.display));
+}
+
+}  // namespace bgi::platform

@@ -3,13 +3,16 @@
 // SDL's window surface cannot take (8-bit TrueColor, say): colours are the
 // nearest levels of each channel. Through a shared-memory image where the
 // server offers one (MIT-SHM): the server reads the picture in place instead
-// of taking it over the socket.
+// of taking it over the socket. The picture is scaled to the client area
+// first, sharp, as for SDL's surface.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "present_scale.h"
 #include "sdl/platform.h"
 #include "x11.h"
 // After x11.h, whose SDL headers bring Xlib's types.
@@ -60,27 +63,31 @@ class XImagePresenter {
     }
     display_ = info.info.x11.display;
     window_ = info.info.x11.window;
+    visual_ = attributes.visual;
+    depth_ = attributes.depth;
+    picture_ = {width, height};
     red_ = Channel(attributes.visual->red_mask);
     green_ = Channel(attributes.visual->green_mask);
     blue_ = Channel(attributes.visual->blue_mask);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
-    if (open_shared(attributes, width, height)) return true;
-    image_ = XCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
-                          nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-    if (!image_) {
-      error = "no image of the window's visual could be made";
-      return false;
-    }
-    bytes_.resize(static_cast<size_t>(image_->bytes_per_line) * height);
-    image_->data = bytes_.data();
-    return true;
+    if (make_image({std::max(width, attributes.width), std::max(height, attributes.height)})) return true;
+    error = "no image of the window's visual could be made";
+    return false;
   }
 
-  void show(const uint32_t* rgb) {
+  void show(const uint32_t* rgb, ShownSize shown) {
     // The server must have read the last shared put before the conversion
     // writes the segment again; a refresh later it long has, so this costs
     // one round trip instead of a wait for the whole put.
     if (shared_) XSync(display_, False);
+    if (shown.width > 0 && shown.height > 0 && shown != ShownSize{image_->width, image_->height}) {
+      drop_image();
+      if (!make_image(shown)) return;  // out of memory: the window keeps its last picture
+    }
+    if (scaler_.scales()) {
+      scaler_.scale(rgb, scaled_.data(), static_cast<size_t>(image_->width) * sizeof(uint32_t));
+      rgb = scaled_.data();
+    }
     const bool native_order = image_->byte_order == (host_is_lsb_first() ? LSBFirst : MSBFirst);
     switch (native_order ? image_->bits_per_pixel : 0) {
       case 8: convert<uint8_t>(rgb); break;
@@ -99,6 +106,32 @@ class XImagePresenter {
   bool active() const { return image_ != nullptr; }
 
  private:
+  // The image at the client area's size, and the scaled picture it shows.
+  bool make_image(ShownSize size) {
+    scaler_.set_sizes(picture_, size);
+    scaled_.assign(scaler_.scales() ? static_cast<size_t>(size.width) * size.height : 0, 0);
+    if (open_shared(size.width, size.height)) return true;
+    image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                          static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), 32, 0);
+    if (!image_) return false;
+    bytes_.assign(static_cast<size_t>(image_->bytes_per_line) * size.height, 0);
+    image_->data = bytes_.data();
+    return true;
+  }
+
+  // The last put has been read (show's XSync) when this runs.
+  void drop_image() {
+    if (shared_) {
+      XShmDetach(display_, &segment_);
+      XSync(display_, False);
+      shmdt(segment_.shmaddr);
+      shared_ = false;
+    }
+    image_->data = nullptr;  // bytes_ or the segment, both let go of here
+    XDestroyImage(image_);
+    image_ = nullptr;
+  }
+
   static bool attach_failed;
   static int note_attach_error(Display*, XErrorEvent*) {
     attach_failed = true;
@@ -107,10 +140,10 @@ class XImagePresenter {
 
   // A remote server may offer the extension and still refuse the attach,
   // which it reports as an X error: caught here, and then the plain image.
-  bool open_shared(const XWindowAttributes& attributes, int width, int height) {
+  bool open_shared(int width, int height) {
     if (!XShmQueryExtension(display_)) return false;
-    XImage* image = XShmCreateImage(display_, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
-                                    nullptr, &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XImage* image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &segment_,
+                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!image) return false;
     segment_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
     void* memory = segment_.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(segment_.shmid, nullptr, 0);
@@ -172,8 +205,13 @@ class XImagePresenter {
 
   Display* display_ = nullptr;
   ::Window window_ = 0;
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
   GC gc_ = nullptr;
-  XImage* image_ = nullptr;  // its data is bytes_ or the segment; never destroyed: it lives as long as the window
+  ShownSize picture_;
+  PresentScaler scaler_;
+  std::vector<uint32_t> scaled_;  // the picture at the image's size, when that differs
+  XImage* image_ = nullptr;  // its data is bytes_ or the segment; lives as long as the window, or to a resize
   std::vector<char> bytes_;
   XShmSegmentInfo segment_{};
   bool shared_ = false;
@@ -192,6 +230,8 @@ bool open_own_presenter(SDL_Window* window, int width, int height, std::string& 
   return x11::presenter.open(window, width, height, error);
 }
 bool own_presenter_active() { return x11::presenter.active(); }
-void own_present(const uint32_t* rgb) { x11::presenter.show(rgb); }
+void own_present(const uint32_t* rgb, int shown_width, int shown_height) {
+  x11::presenter.show(rgb, {shown_width, shown_height});
+}
 
 }  // namespace bgi::platform

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "raw_picture.h"
+#include "scaled_picture.h"
 #include "tvdemo_fixture.h"
 #include "wait.h"
 
@@ -81,6 +82,40 @@ TEST_P(AnyDepth, OpensTheWindowAndDraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, AnyDepth, testing::Values(30, 24, 16, 8),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "Depth" + std::to_string(info.param);
+                         });
+
+// The same at 200 % (Xft.dpi 192): each depth's present path (SDL's
+// surface straight, SDL's converting blit, the window's own presenter)
+// scaled, sharp, to 1200 x 960.
+class AnyDepthScaled : public AnyDepth {};
+
+TEST_P(AnyDepthScaled, ShowsThePictureScaledSharp) {
+  testx::set_resources(x(), "Xft.dpi:\t192\n");
+  ASSERT_NO_FATAL_FAILURE(launch());
+  const testx::Size size = testx::window_size(x(), window());
+  EXPECT_EQ(size.width, 1200);
+  EXPECT_EQ(size.height, 960);
+  testx::Picture shown, picture;
+  std::string first_stray;
+  const bool drawn = testx::wait_until(
+      [&] {
+        const auto grabbed = grab_raw(x(), window());
+        if (!grabbed || grabbed->width != 1200 || grabbed->height != 960) return false;
+        shown = as_game_colours(*grabbed, &first_stray);
+        picture = unscaled(shown, {600, 480});
+        return shows_chomper(picture, kRest) && count_colour(picture, kWhite) > 0;
+      },
+      5s);
+  ASSERT_TRUE(drawn) << "no chomper at rest and ball outlines:" << blocks_as_text(picture, kRest)
+                     << "\nstderr:\n" << demo_stderr_->contents();
+  EXPECT_EQ(count_foreign(shown), 0) << "the first: " << first_stray;
+  std::string where;
+  EXPECT_EQ(pixels_off_rule(shown, picture, &where), 0) << "screen pixels off the scaled picture at" << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, AnyDepthScaled, testing::Values(30, 24, 16, 8),
                          [](const testing::TestParamInfo<int>& info) {
                            return "Depth" + std::to_string(info.param);
                          });

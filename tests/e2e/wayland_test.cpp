@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The game on Wayland: weston runs on the test's own Xvfb (its X11
 // backend), the game finds it through WAYLAND_DISPLAY alone, and the title
-// bar with its close button comes from libdecor's plugin.
+// bar with its close button comes from libdecor's plugin. At scale 2 the
+// window is 600 x 480 of weston's units, each pixel doubled, sharp.
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
 
+#include "scaled_picture.h"
 #include "tvdemo_fixture.h"
 #include "wait.h"
 
@@ -26,6 +28,10 @@ bool bright(uint32_t rgb) { return (rgb >> 16 & 0xff) > 200 && (rgb >> 8 & 0xff)
 
 class OnWayland : public testing::Test {
  protected:
+  // scale: weston's output scale; its X window is the output's size times it.
+  explicit OnWayland(int scale = 1)
+      : scale_(scale), server_(false, 24, scale == 1 ? "1280x1024" : "2560x1600") {}
+
   void SetUp() override {
 #if defined(__SANITIZE_THREAD__)
     // libdecor's plugin starts pango, whose font-loading thread and the
@@ -45,11 +51,19 @@ class OnWayland : public testing::Test {
       config << "[core]\nidle-time=0\n[shell]\nanimation=none\nstartup-animation=none\n"
                 "close-animation=none\nfocus-animation=none\n";
     }
+    // weston draws its pointer over what it shows: at scale 2 the test
+    // looks at every pixel of the window, so the pointer waits outside
+    // weston's X window (the screen is larger) before weston starts.
+    if (scale_ != 1) {
+      ASSERT_EQ(testx::run_xdotool(server_.display_env(), {"mousemove", std::to_string(kOutputWidth * scale_ + 100),
+                                                           std::to_string(kOutputHeight * scale_ + 30)}),
+                0);
+    }
     weston_ = std::make_unique<testx::ChildProcess>(
         std::vector<std::string>{"weston", "--config=" + weston_config_.path(), "--backend=x11-backend.so",
                                  std::string("--socket=") + kSocket,
                                  "--width=" + std::to_string(kOutputWidth),
-                                 "--height=" + std::to_string(kOutputHeight)},
+                                 "--height=" + std::to_string(kOutputHeight), "--scale=" + std::to_string(scale_)},
         options);
     ASSERT_TRUE(testx::wait_until([&] { return output_window() != 0 || weston_->has_exited(); }, 20s) &&
                 !weston_->has_exited())
@@ -67,7 +81,9 @@ class OnWayland : public testing::Test {
   Window output_window() {
     for (Window w : testx::all_windows(x_.get())) {
       const testx::Size size = testx::window_size(x_.get(), w);
-      if (size.width == kOutputWidth && size.height == kOutputHeight && testx::is_viewable(x_.get(), w)) return w;
+      if (size.width == kOutputWidth * scale_ && size.height == kOutputHeight * scale_ &&
+          testx::is_viewable(x_.get(), w))
+        return w;
     }
     return 0;
   }
@@ -80,7 +96,7 @@ class OnWayland : public testing::Test {
       for (int x = 0; x < output.width; ++x)
         if (output.at(x, y) == kGreen || output.at(x, y) == kBlue) left = std::min(left, x), top = std::min(top, y);
     if (left == output.width) return std::nullopt;
-    return testx::Point{left - kRest.tv_x * kScale, top - kRest.tv_y * kScale};
+    return testx::Point{left - kRest.tv_x * kScale * scale_, top - kRest.tv_y * kScale * scale_};
   }
 
   // Starts the game with only the Wayland display to find.
@@ -110,7 +126,8 @@ class OnWayland : public testing::Test {
                                     << demo_stderr_.contents();
   }
 
-  testx::XServer server_{false};
+  const int scale_;
+  testx::XServer server_;
   testx::DisplayPtr x_ = testx::open_display(server_.display());
   testx::TempDirectory runtime_dir_{"tvdemo-runtime"};
   testx::TempFile weston_log_{"weston-log"};
@@ -231,6 +248,41 @@ TEST(OnHeadlessWayland, TheGameSaysWhyOrUsesX11) {
   const auto status = demo.wait_for_exit(10s);
   ASSERT_TRUE(status.has_value()) << "the close request did not end it";
   EXPECT_TRUE(testx::exited_with(*status, 0)) << testx::describe_wait_status(*status);
+}
+
+class OnWaylandAtScale2 : public OnWayland {
+ protected:
+  OnWaylandAtScale2() : OnWayland(2) {}
+};
+
+// weston draws the game's 600 x 480 buffer at twice its size: 1200 x 960
+// pixels of its X window, each picture pixel a 2 x 2 block, and the
+// compositor's own pixels right beside them.
+TEST_F(OnWaylandAtScale2, WindowIs600x480InTheCompositorsUnitsAndSharp) {
+  ASSERT_NO_FATAL_FAILURE(start_game());
+  testx::Picture output;
+  std::optional<testx::Point> origin;
+  ASSERT_NO_FATAL_FAILURE(wait_for_game(output, origin));
+  ASSERT_GE(origin->x, 0);
+  ASSERT_LE(origin->x + 1200, output.width) << "the window lies partly off weston's output";
+  ASSERT_LE(origin->y + 960, output.height) << "the window lies partly off weston's output";
+  testx::Picture client;
+  client.width = 1200;
+  client.height = 960;
+  for (int y = 0; y < client.height; ++y)
+    for (int x = 0; x < client.width; ++x) client.rgb.push_back(output.at(origin->x + x, origin->y + y));
+  const testx::Picture picture = unscaled(client, {600, 480});
+  EXPECT_TRUE(shows_chomper(picture, kRest)) << blocks_as_text(picture, kRest);
+  std::string where;
+  EXPECT_EQ(pixels_off_rule(client, picture, &where), 0) << "not doubled pixel for pixel at" << where;
+  EXPECT_EQ(count_foreign(client), 0) << "colours that are none of the game's: filtered, or more than the window";
+  // Just past the client area, right and below, the game's black ends.
+  int black_right = 0, black_below = 0;
+  for (int y = 0; y < 960; ++y) black_right += output.at(origin->x + 1200, origin->y + y) == kBlack;
+  if (origin->y + 960 < output.height)
+    for (int x = 0; x < 1200; ++x) black_below += output.at(origin->x + x, origin->y + 960) == kBlack;
+  EXPECT_LT(black_right, 960 / 2) << "the window is wider than 600 units";
+  EXPECT_LT(black_below, 1200 / 2) << "the window is taller than 480 units";
 }
 
 }  // namespace

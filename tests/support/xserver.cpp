@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "wait.h"
 #include "xwindow.h"
@@ -80,7 +81,8 @@ int run_xdotool(const std::string& display_env, const std::vector<std::string>& 
   return run_command(argv, options);
 }
 
-XServer::XServer(bool with_window_manager, int depth) : depth_(depth) {
+XServer::XServer(bool with_window_manager, int depth, std::string screen)
+    : depth_(depth), screen_(std::move(screen)) {
   require_program("Xvfb", "xvfb");
   if (with_window_manager) require_program("openbox", "openbox");
   start_server();
@@ -105,7 +107,7 @@ void XServer::start_server() {
     // program's repaint can fill it, as on many desktops.
     server_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
-                                 "1280x1024x" + std::to_string(depth_),
+                                 screen_ + "x" + std::to_string(depth_),
                                  "-nolisten", "tcp", "-noreset", "-bs"},
         options);
   } catch (...) {

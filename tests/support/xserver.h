@@ -23,8 +23,9 @@ class XServer {
   // Returns once the server answers (and the window manager has taken the
   // screen). Throws std::runtime_error, saying what is missing or what the
   // server printed, when that does not happen.
-  // depth: of the screen's default visual (8, 16, 24, 30, ...).
-  explicit XServer(bool with_window_manager, int depth = 24);
+  // depth: of the screen's default visual (8, 16, 24, 30, ...); screen:
+  // its size, "WIDTHxHEIGHT".
+  explicit XServer(bool with_window_manager, int depth = 24, std::string screen = "1280x1024");
   ~XServer();  // ends the window manager, then the server, and reaps both
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -41,6 +42,7 @@ class XServer {
   void start_window_manager();
 
   int depth_;
+  std::string screen_;
   std::string display_;
   TempFile server_log_{"xvfb-log"};
   TempFile window_manager_log_{"openbox-log"};

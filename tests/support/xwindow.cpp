@@ -192,6 +192,17 @@ Point origin_in_root(Display* x, Window w) {
   return {rx, ry};
 }
 
+void set_resources(Display* x, const std::string& resources) {
+  const Window root = DefaultRootWindow(x);
+  if (resources.empty()) {
+    XDeleteProperty(x, root, atom(x, "RESOURCE_MANAGER"));
+  } else {
+    XChangeProperty(x, root, atom(x, "RESOURCE_MANAGER"), XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+  }
+  XSync(x, False);
+}
+
 Size window_size(Display* x, Window w) {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(x, w, &attributes)) return {0, 0};

@@ -111,6 +111,10 @@ void kill_client(Display* x, Window w);
 // Whether NumLock is on (the server's Mod2 lock, where Num_Lock sits).
 bool num_lock_on(Display* x);
 
+// The root window's RESOURCE_MANAGER string, as xrdb sets it ("Xft.dpi:\t192\n");
+// empty removes it. Programs read it when they connect.
+void set_resources(Display* x, const std::string& resources);
+
 // An unmanaged window of one colour laid over the given root area, mapped
 // and painted by the time this returns; destroy_window takes it away again.
 Window map_cover(Display* x, Point origin, Size size, uint32_t rgb);

@@ -2,42 +2,46 @@
 // tvdemo.exe in Wine's virtual desktop (explorer /desktop), where Wine draws
 // the window frames itself, as Windows does, instead of a window manager:
 // asked for (0, 0), the outer corner of the frame must be there, with the
-// title bar on the screen above the client area.
+// title bar on the screen above the client area; at 100 % and at 150 %,
+// where the client area is 900 x 720.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
+#include "dpi_setting.h"
+#include "scaled_picture.h"
 #include "wait.h"
 #include "wine_session.h"
 
 namespace wine {
 namespace {
 
-constexpr int kDesktopWidth = 1024, kDesktopHeight = 768;
-constexpr int kClientWidth = 600, kClientHeight = 480;
-
 // The X window of the named desktop, once it is there.
-Window find_desktop(Display* x, const std::string& name) {
+Window find_desktop(Display* x, const std::string& name, testx::Size desktop_size) {
   for (Window w : testx::all_windows(x)) {
     const testx::Size size = testx::window_size(x, w);
-    if (testx::wm_name(x, w).rfind(name, 0) == 0 && size.width == kDesktopWidth && size.height == kDesktopHeight &&
-        testx::is_viewable(x, w))
+    if (testx::wm_name(x, w).rfind(name, 0) == 0 && size.width == desktop_size.width &&
+        size.height == desktop_size.height && testx::is_viewable(x, w))
       return w;
   }
   return 0;
 }
 
 // The client area's origin on the desktop, from the sprite's top row, 0x3C
-// in every frame: two blue blocks, then green ones. The icon in the title
-// bar is the chomper too, but smaller than one block a pixel.
-std::optional<testx::Point> client_origin(const testx::Picture& desktop) {
-  const int block = e2e::kScale;
+// in every frame: two blue blocks, then green ones, each block 5 x factor
+// screen pixels. The icon in the title bar is the chomper too, but smaller
+// than one block a pixel.
+std::optional<testx::Point> client_origin(const testx::Picture& desktop, double factor) {
+  const int block = int(e2e::kScale * factor);  // the narrowest block
   for (int y = 0; y + block <= desktop.height; ++y)
     for (int x = 2 * block; x + block <= desktop.width; ++x) {
       bool found = desktop.at(x - 2 * block, y) == e2e::kBlue && desktop.at(x - 1, y) == e2e::kBlue;
       for (int i = 0; found && i < block; ++i)
         found = desktop.at(x + i, y) == e2e::kGreen && desktop.at(x, y + i) == e2e::kGreen;
-      if (found) return testx::Point{x - (e2e::kRest.tv_x + 2) * block, y - e2e::kRest.tv_y * block};
+      if (found)
+        return testx::Point{x - int(std::lround((e2e::kRest.tv_x + 2) * e2e::kScale * factor)),
+                            y - int(std::lround(e2e::kRest.tv_y * e2e::kScale * factor))};
     }
   return std::nullopt;
 }
@@ -64,11 +68,15 @@ testx::Picture crop(const testx::Picture& from, testx::Point origin, testx::Size
   return out;
 }
 
-using WineDesktop = WineTvdemo;
-
-TEST_F(WineDesktop, OuterCornerAtOriginWithTheTitleBarOnScreen) {
+// tvdemo.exe in a desktop of the given size, its client area of the given
+// size at DPI 96 x factor (the prefix's DPI set by the caller).
+void expect_outer_corner_at_origin(Display* x, const std::string& display_env, testx::Size desktop_size,
+                                   testx::Size client_size) {
+  const int kDesktopWidth = desktop_size.width, kDesktopHeight = desktop_size.height;
+  const int kClientWidth = client_size.width, kClientHeight = client_size.height;
+  const double factor = double(kClientWidth) / 600;
   const std::string name = "tvdemo-test";
-  testx::SpawnOptions options = wine_options(display_env());
+  testx::SpawnOptions options = wine_options(display_env);
   testx::TempFile errors("tvdemo-desktop-stderr");
   options.stderr_path = errors.path();
   testx::ChildProcess desktop_run(
@@ -81,7 +89,7 @@ TEST_F(WineDesktop, OuterCornerAtOriginWithTheTitleBarOnScreen) {
   } end_all;
 
   Window desktop = 0;
-  ASSERT_TRUE(testx::wait_until([&] { return (desktop = find_desktop(x(), name)) != 0; }, 60s))
+  ASSERT_TRUE(testx::wait_until([&] { return (desktop = find_desktop(x, name, desktop_size)) != 0; }, 60s))
       << "no Wine desktop window; stderr:\n" << errors.contents();
 
   // The frame and the chomper at rest, in one grab of the whole desktop.
@@ -89,11 +97,12 @@ TEST_F(WineDesktop, OuterCornerAtOriginWithTheTitleBarOnScreen) {
   std::optional<testx::Point> client;
   const bool shown = testx::wait_until(
       [&] {
-        const auto grabbed = testx::grab(x(), desktop);
+        const auto grabbed = testx::grab(x, desktop);
         if (!grabbed) return false;
         picture = *grabbed;
-        client = client_origin(picture);
-        return client && e2e::shows_chomper(crop(picture, *client, {kClientWidth, kClientHeight}), e2e::kRest);
+        client = client_origin(picture, factor);
+        return client && e2e::shows_chomper(e2e::unscaled(crop(picture, *client, client_size), {600, 480}),
+                                            e2e::kRest);
       },
       60s);
   ASSERT_TRUE(shown) << "no chomper at rest on the desktop (the last grab: " << save_ppm(picture, "desktop-grab")
@@ -119,6 +128,25 @@ TEST_F(WineDesktop, OuterCornerAtOriginWithTheTitleBarOnScreen) {
   EXPECT_EQ(picture.at(right + left, top + kClientHeight / 2), background) << "right border wider than left";
   EXPECT_NE(picture.at(left + kClientWidth / 2, bottom + left - 1), background) << "bottom border narrower";
   EXPECT_EQ(picture.at(left + kClientWidth / 2, bottom + left), background) << "bottom border wider";
+}
+
+using WineDesktop = WineTvdemo;
+
+TEST_F(WineDesktop, OuterCornerAtOriginWithTheTitleBarOnScreen) {
+  expect_outer_corner_at_origin(x(), display_env(), {1024, 768}, {600, 480});
+}
+
+// The window grows by the DPI from its corner: the corner stays at (0, 0).
+TEST_F(WineDesktop, OuterCornerAtOriginAt150Percent) {
+  ASSERT_NO_FATAL_FAILURE(set_wine_dpi(display_env(), 144));
+  struct BackTo96 {
+    std::string display_env;
+    ~BackTo96() {
+      end_wine_processes();
+      set_wine_dpi(display_env, 96);
+    }
+  } back_to_96{display_env()};
+  expect_outer_corner_at_origin(x(), display_env(), {1200, 900}, {900, 720});
 }
 
 }  // namespace

@@ -1,50 +1,59 @@
 // SPDX-License-Identifier: MIT
-// tvdemo.exe at 150 % display scaling (Wine's system DPI at 144) with
-// SDL's DPI scaling asked for in the environment: the window must stay
-// 600 x 480 screen pixels, one window pixel to one screen pixel.
+// tvdemo.exe at each display scaling (Wine's system DPI, which the program,
+// per-monitor DPI aware, reads as its monitor's): the client area is
+// 600 x 480 of the desktop's units and the picture in it sharp, and SDL's
+// DPI scaling asked for in the environment changes nothing.
+#include <ostream>
+#include <string>
+
+#include "dpi_setting.h"
+#include "scaled_picture.h"
 #include "wine_session.h"
 
 namespace wine {
 namespace {
 
-// Wine's system DPI, where its configuration program keeps it. Run on the
-// display: the first Wine program of a session starts Wine's desktop
-// process, which without a display leaves later programs unable to make
-// windows.
-void set_wine_dpi(const std::string& display_env, int dpi) {
-  const int status = testx::run_command({wine_program(), "reg", "add", "HKCC\\Software\\Fonts", "/v", "LogPixels",
-                                         "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"},
-                                        wine_options(display_env), 60s);
-  ASSERT_EQ(status, 0) << "wine reg could not set the DPI to " << dpi;
-}
+struct DpiCase {
+  int dpi;
+  testx::Size client;
+};
 
-class WineAt150Percent : public WineTvdemo {
+std::ostream& operator<<(std::ostream& out, const DpiCase& c) { return out << "DPI " << c.dpi; }
+
+class WineAtDpi : public WineTvdemo, public testing::WithParamInterface<DpiCase> {
  protected:
   void SetUp() override {
     WineTvdemo::SetUp();
     if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(set_wine_dpi(display_env(), 144));
+    ASSERT_NO_FATAL_FAILURE(set_wine_dpi(display_env(), GetParam().dpi));
   }
   void TearDown() override {
     if (IsSkipped()) return;
-    // The other tests run at 96 DPI; Wine's processes that read 144 go.
+    // The other tests run at 96 DPI; Wine's processes that read another go.
     end_wine_processes();
     set_wine_dpi(display_env(), 96);
   }
 };
 
-TEST_F(WineAt150Percent, EnvironmentCannotScaleTheWindow) {
-  // launch() waits for a black 600 x 480 picture: a window SDL scaled by
-  // the DPI is 900 x 720 and fails there.
-  ASSERT_NO_FATAL_FAILURE(launch({"SDL_WINDOWS_DPI_SCALING=1"}));
+TEST_P(WineAtDpi, ClientAreaInTheDesktopsUnitsAndThePictureSharp) {
+  const testx::Size client = GetParam().client;
+  // SDL scaling the window by the DPI as well would make it larger still.
+  ASSERT_NO_FATAL_FAILURE(launch({"SDL_WINDOWS_DPI_SCALING=1"}, client));
   const testx::Size size = testx::window_size(x(), window());
-  EXPECT_EQ(size.width, 600);
-  EXPECT_EQ(size.height, 480);
-  // The sprite's blocks are five screen pixels wide: nothing stretched.
-  testx::Picture picture;
-  EXPECT_TRUE(eventually_shows(e2e::kRest, 10s, &picture))
-      << "no chomper at " << e2e::to_string(e2e::kRest) << ":" << e2e::blocks_as_text(picture, e2e::kRest);
+  EXPECT_EQ(size.width, client.width);
+  EXPECT_EQ(size.height, client.height);
+  testx::Picture shown, picture;
+  std::string why;
+  ASSERT_TRUE(e2e::wait_for_sharp_chomper(x(), window(), client, 10s, shown, picture, why))
+      << "no sharp chomper at rest (last grab " << shown.width << "x" << shown.height << "); " << why << ";"
+      << e2e::blocks_as_text(picture, e2e::kRest);
+  e2e::expect_sharp(shown, picture);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, WineAtDpi,
+                         testing::Values(DpiCase{96, {600, 480}}, DpiCase{120, {750, 600}}, DpiCase{144, {900, 720}},
+                                         DpiCase{192, {1200, 960}}),
+                         [](const testing::TestParamInfo<DpiCase>& info) { return "Dpi" + std::to_string(info.param.dpi); });
 
 }  // namespace
 }  // namespace wine

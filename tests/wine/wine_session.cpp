@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "wine_session.h"
 
+#include "dpi_setting.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -46,9 +48,9 @@ std::string find_first(const std::vector<std::string>& names) {
   return "";
 }
 
-bool mostly_black(const testx::Picture& picture) {
-  return picture.width == 600 && picture.height == 480 &&
-         e2e::count_colour(picture, e2e::kBlack) > 600 * 480 * 9 / 10;
+bool mostly_black(const testx::Picture& picture, testx::Size client) {
+  return picture.width == client.width && picture.height == client.height &&
+         e2e::count_colour(picture, e2e::kBlack) > client.width * client.height * 9 / 10;
 }
 
 }  // namespace
@@ -71,6 +73,13 @@ const std::string& wineserver_program() { return shared().wineserver; }
 void end_wine_processes() {
   if (shared().wineserver.empty()) return;
   testx::run_command({shared().wineserver, "-k"}, wine_options(""), 30s);
+}
+
+void set_wine_dpi(const std::string& display_env, int dpi) {
+  const int status = testx::run_command({wine_program(), "reg", "add", "HKCC\\Software\\Fonts", "/v", "LogPixels",
+                                         "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"},
+                                        wine_options(display_env), 60s);
+  ASSERT_EQ(status, 0) << "wine reg could not set the DPI to " << dpi;
 }
 
 void WineEnvironment::SetUp() {
@@ -123,7 +132,7 @@ Display* WineTvdemo::x() const { return shared().x.get(); }
 
 std::string WineTvdemo::display_env() const { return shared().server->display_env(); }
 
-void WineTvdemo::launch(const std::vector<std::string>& extra_env) {
+void WineTvdemo::launch(const std::vector<std::string>& extra_env, testx::Size client) {
   testx::SpawnOptions options = wine_options(shared().server->display_env());
   options.set_env.insert(options.set_env.end(), extra_env.begin(), extra_env.end());
   game_stderr_ = std::make_unique<testx::TempFile>("tvdemo-exe-stderr");
@@ -146,10 +155,11 @@ void WineTvdemo::launch(const std::vector<std::string>& extra_env) {
       [&] {
         const auto grabbed = testx::grab(x(), window_);
         if (grabbed) picture = *grabbed;
-        return grabbed && mostly_black(*grabbed);
+        return grabbed && mostly_black(*grabbed, client);
       },
       10s, 5ms);
-  ASSERT_TRUE(black) << "no black 600x480 picture: " << picture.width << "x" << picture.height;
+  ASSERT_TRUE(black) << "no black " << client.width << "x" << client.height << " picture: " << picture.width << "x"
+                     << picture.height;
   shared().start_ms.push_back(
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   const bool managed = testx::wait_until_managed(x(), window_, 10s);

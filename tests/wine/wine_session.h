@@ -47,9 +47,9 @@ class WineTvdemo : public testing::Test {
   ~WineTvdemo() override;
 
   // Starts tvdemo.exe (with extra_env added to its environment) and waits
-  // until its window is managed and shows a black 600 x 480 picture; fails
-  // the test (fatally) otherwise.
-  void launch(const std::vector<std::string>& extra_env = {});
+  // until its window is managed and shows a black picture of the client
+  // area's size (600 x 480 at 96 DPI); fails the test (fatally) otherwise.
+  void launch(const std::vector<std::string>& extra_env = {}, testx::Size client = {600, 480});
   // Sends a close request; the wait status (-1: still running at the end).
   int close_and_wait();
 
