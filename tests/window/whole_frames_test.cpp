@@ -118,7 +118,7 @@ TEST_P(WholeFrames, EveryPresentIsAPictureTheSketchHeldAtABoundary) {
   const Marking& marking = GetParam();
   const std::set<size_t> boundaries = pictures_at_boundaries(marking);
   cleardevice();
-  // A present can show a frame set aside up to the window's patience and a
+  // A present can show a frame published up to the window's patience and a
   // refresh earlier: the picture before the first frame must be long gone.
   int frame = 0;
   for (const auto warm = std::chrono::steady_clock::now() + 3 * kFramePatience;
