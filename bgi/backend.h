@@ -16,8 +16,9 @@ void attach_canvas(Canvas* canvas);  // nullptr detaches
 Canvas* attached_canvas();
 void reset_drawing_state();          // drawing colour back to WHITE
 // Called at each framedone(), on the drawing thread; for benchmarks that
-// run the sketch for a number of frames, and for the web window, which
-// shows whole frames from it. nullptr: none.
+// run the sketch for a number of frames (an exception the observer throws
+// leaves the sketch's loop through framedone: that is how they stop it),
+// and for the web window, which counts frames. nullptr: none.
 void set_frame_observer(void (*observer)());
 // Called by framewait(frames), frames > 0, on the drawing thread after the
 // frame boundary: the backend's showing of the frame and its wait for the

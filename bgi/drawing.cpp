@@ -75,25 +75,15 @@ void cleardevice() {
   canvas.clear(rgb_of(BLACK));
 }
 
-// No exception leaves the layer from the observer or the waiter (a
-// backend's own): a shortage ends the process in one line.
 void framedone() {
   bgi::at_entry_point();
   if (!bgi::target) return;
   bgi::target->frame_boundary();
-  try {
-    if (bgi::frame_observer) bgi::frame_observer();
-  } catch (...) {
-    bgi::end_for_current_exception();
-  }
+  if (bgi::frame_observer) bgi::frame_observer();
 }
 
 void framewait(int frames) {
   framedone();
   if (frames <= 0 || !bgi::frame_pacing || !bgi::frame_waiter || !bgi::target) return;
-  try {
-    bgi::frame_waiter(frames);
-  } catch (...) {
-    bgi::end_for_current_exception();
-  }
+  bgi::frame_waiter(frames);
 }

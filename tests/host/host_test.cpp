@@ -87,6 +87,24 @@ TEST(HostBegin, ASecondBeginLeavesTheOpenWindowDrawingEverything) {
   }
 }
 
+// The benchmarks stop a sketch's endless loop by throwing from the frame
+// observer: the exception must leave through delay_frame, not end the
+// process.
+struct StopTheSketch {};
+void stop_the_sketch() { throw StopTheSketch{}; }
+
+TEST_F(Host, AnExceptionFromTheFrameObserverLeavesThroughDelayFrame) {
+  bgi::set_frame_observer(stop_the_sketch);
+  bool stopped = false;
+  try {
+    tv.delay_frame(1);
+  } catch (const StopTheSketch&) {
+    stopped = true;
+  }
+  bgi::set_frame_observer(nullptr);
+  EXPECT_TRUE(stopped);
+}
+
 TEST_F(Host, SetPixelSetsTheTopLeftPixelOfTheBlockOnly) {
   tv.set_pixel(3, 4, 15);
   expect_picture([](int x, int y) { return x == 15 && y == 20 ? kWhite : kBlack; });
